@@ -1,0 +1,74 @@
+// Cost of the whole processor per host block. The "realtime" counter is audio
+// seconds processed per CPU second: 100 means a hundredth of a core.
+
+#include "core/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::Random random (7);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+        state.ResumeTiming();
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+// Oversampling factor 2^order with default parameters (every engine switched out).
+void BM_ProcessorDefaults (benchmark::State& state)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "oversample", (float) state.range (0));
+    runProcessor (state, processor);
+}
+BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+
+// Every engine at mix 100 and the analog stage on.
+void BM_ProcessorAllEngines (benchmark::State& state)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "oversample", (float) state.range (0));
+    for (auto* id : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
+        setPlain (processor, id, 100.0f);
+    setPlain (processor, "analog", 1.0f);
+    runProcessor (state, processor);
+}
+BENCHMARK (BM_ProcessorAllEngines)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds Grumvale in Release: the VST3, the tools, the tests and
+# the benchmarks. Usage: scripts/build.sh [build-directory]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,72 @@
+#include "core/ParameterTable.h"
+
+#include <cmath>
+
+namespace grumvale
+{
+
+namespace
+{
+juce::String toString (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
+{
+    const juce::ParameterID id { toString (spec.id), 1 };
+    const auto name = toString (spec.name);
+
+    switch (spec.kind)
+    {
+        case ParameterKind::floating:
+            return std::make_unique<juce::AudioParameterFloat> (
+                id, name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, floatParameterInterval, 1.0f),
+                spec.defaultValue);
+
+        case ParameterKind::choice:
+        {
+            juce::StringArray items;
+            for (int i = 0; i < spec.numChoices(); ++i)
+                items.add (toString (spec.choices[(size_t) i]));
+            return std::make_unique<juce::AudioParameterChoice> (id, name, items, (int) spec.defaultValue);
+        }
+
+        case ParameterKind::boolean:
+            return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+
+        case ParameterKind::integer:
+            return std::make_unique<juce::AudioParameterInt> (id, name, (int) spec.minimum, (int) spec.maximum,
+                                                              (int) spec.defaultValue);
+    }
+
+    jassertfalse;
+    return nullptr;
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& spec : parameterTable)
+        layout.add (createParameter (spec));
+
+    return layout;
+}
+
+juce::String parameterIdString (int index)
+{
+    return toString (parameterTable[(size_t) index].id);
+}
+
+float sanitisedPlainValue (int index, double value, float fallback)
+{
+    if (! std::isfinite (value))
+        return fallback;
+
+    const auto& spec = parameterTable[(size_t) index];
+    return (float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, value);
+}
+
+} // namespace grumvale

@@ -1,0 +1,202 @@
+#include "core/PluginProcessor.h"
+
+#include "core/ParameterTable.h"
+#include "core/StateBlob.h"
+#include "engines/EngineSettings.h"
+
+#include <cmath>
+
+using grumvale::parameterIdString;
+
+GrumvaleAudioProcessor::GrumvaleAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMS", grumvale::createParameterLayout())
+{
+    bassStack.onLatencyChanged = [this]
+    {
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}
+                               .withLatencyChanged (true)
+                               .withParameterInfoChanged (true)
+                               .withProgramChanged (true));
+    };
+
+    for (int i = 0; i < grumvale::numParameters; ++i)
+    {
+        rawValues[(size_t) i] = parameters.getRawParameterValue (parameterIdString (i));
+        parameters.addParameterListener (parameterIdString (i), this);
+    }
+
+    oversampler = makeOversampler (0, false);
+
+    syncAllParameters();
+}
+
+GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
+{
+    for (int i = 0; i < grumvale::numParameters; ++i)
+        parameters.removeParameterListener (parameterIdString (i), this);
+}
+
+bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order,
+                                                                                        bool linearPhase) const
+{
+    const auto filter = linearPhase ? juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple
+                                    : juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
+    return std::make_unique<juce::dsp::Oversampling<float>> ((size_t) getTotalNumInputChannels(), (size_t) order,
+                                                             filter, true);
+}
+
+//==============================================================================
+void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    hostSampleRate = sampleRate;
+    const int numChannels = getTotalNumInputChannels();
+
+    globalDryBuffer.setSize (numChannels, samplesPerBlock);
+    globalDryBuffer.clear();
+    for (auto* path : { &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
+    {
+        path->setSize (numChannels, 8 * samplesPerBlock);
+        path->clear();
+    }
+
+    analog.prepare (sampleRate);
+
+    const int order = choiceIndex (grumvale::indexOf ("oversample"));
+
+    if (order >= 1)
+    {
+        if (order != oversamplingOrder || oversampler == nullptr)
+        {
+            oversamplingOrder = order;
+            oversampler = makeOversampler (order, true);
+        }
+    }
+    else if (oversampler == nullptr || oversamplingOrder != 0)
+    {
+        oversamplingOrder = 0;
+        oversampler = makeOversampler (0, false);
+    }
+
+    oversampler->initProcessing ((size_t) samplesPerBlock);
+    oversampler->reset();
+    oversamplerBlockSize = samplesPerBlock;
+
+    prepareEngines (order);
+
+    applyMonoFrequency (plainValue (grumvale::indexOf ("monoFreq")));
+
+    // The host does not process while preparing, so the Bass Stack may rebuild here.
+    const int quality = choiceIndex (grumvale::indexOf ("quality"));
+    qualityIndex = quality;
+    setEngineQualities (quality, false);
+
+    reportLatency (order);
+    syncAllParameters();
+}
+
+void GrumvaleAudioProcessor::prepareChain (int order)
+{
+    prepareEngines (order);
+    reportLatency (order);
+}
+
+void GrumvaleAudioProcessor::prepareEngines (int order)
+{
+    const int factor = order >= 1 ? 1 << order : 1;
+    subEngine.setOversamplingFactor (factor);
+
+    const juce::dsp::ProcessSpec spec { hostSampleRate * factor,
+                                        (juce::uint32) (getBlockSize() * factor),
+                                        (juce::uint32) getTotalNumInputChannels() };
+
+    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+        line->prepare (spec);
+
+    bassStack.prepare (spec);
+    subEngine.prepare (spec);
+    wobbler.prepare (spec);
+    rumbler.prepare (spec);
+    shaker.prepare (spec);
+
+    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+        line->reset();
+
+    bassStack.reset();
+    subEngine.reset();
+    wobbler.reset();
+    rumbler.reset();
+    shaker.reset();
+
+    const int latency = bassStack.getLatencySamples();
+    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+    {
+        line->setMaximumDelayInSamples (2 * latency);
+        line->setDelay ((float) latency);
+    }
+
+    preparedChannels = (int) spec.numChannels;
+}
+
+void GrumvaleAudioProcessor::reportLatency (int order)
+{
+    const int engineLatency = bassStack.getLatencySamples();
+
+    if (order <= 0 || oversampler == nullptr)
+        setLatencySamples (engineLatency);
+    else
+        setLatencySamples (engineLatency / (1 << order) + (int) oversampler->getLatencyInSamples());
+}
+
+void GrumvaleAudioProcessor::releaseResources()
+{
+    for (auto* buffer : { &globalDryBuffer, &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
+        buffer->setSize (0, 0);
+
+    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+        line->reset();
+
+    bassStack.reset();
+    subEngine.reset();
+    wobbler.reset();
+    rumbler.reset();
+    shaker.reset();
+}
+
+//==============================================================================
+void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    grumvale::writeStateBlob (parameters.copyState(), destData);
+}
+
+void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters))
+    {
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        syncAllParameters();
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new GrumvaleAudioProcessor();
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/AnalogStage.h"
+#include "core/ParameterTable.h"
+#include "core/SpectrumAnalyser.h"
+#include "engines/BassStackEngine.h"
+#include "engines/RumblerEngine.h"
+#include "engines/ShakerEngine.h"
+#include "engines/SubEngine.h"
+#include "engines/WobblerEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class GrumvaleAudioProcessor : public juce::AudioProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    GrumvaleAudioProcessor();
+    ~GrumvaleAudioProcessor() override;
+
+    const juce::String getName() const override { return "Grumvale"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts and validators reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // 512 slots of the last published spectrum in dB, or -60 before the first.
+    void getInputSpectrum (float* destination) const noexcept { spectra.readInput (destination); }
+    void getOutputSpectrum (float* destination) const noexcept { spectra.readOutput (destination); }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<int> currentPage { 1 };
+    std::array<std::atomic<float>, 2> inputLevels {};
+    std::array<std::atomic<float>, 2> outputLevels {};
+
+    grumvale::BassStackEngine bassStack;
+    grumvale::SubEngine subEngine;
+    grumvale::WobblerEngine wobbler;
+    grumvale::RumblerEngine rumbler;
+    grumvale::ShakerEngine shaker;
+
+    // Read-only views for tests and the window.
+    int getOversamplingOrder() const noexcept { return oversamplingOrder; }
+    int getOversampleIndex() const noexcept { return oversampleIndex.load(); }
+    float getInputGainDb() const noexcept { return inputGainDb.load(); }
+    float getOutputGainDb() const noexcept { return outputGainDb.load(); }
+    float getMixAmount() const noexcept { return mixAmount.load(); }
+    float getPhaseDegrees() const noexcept { return phaseDegrees.load(); }
+    bool isAnalogOn() const noexcept { return analogOn.load(); }
+    bool isBypassOn() const noexcept { return bypassOn.load(); }
+    float getMonoFreqHz() const noexcept { return monoFreqHz.load(); }
+    int getQualityIndex() const noexcept { return qualityIndex.load(); }
+    const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return oversampler.get(); }
+    int getEngineDelaySamples() const noexcept { return (int) cleanDelay.getDelay(); }
+
+private:
+    static constexpr int maxChannels = 2;
+
+    using AlignmentDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    void prepareChain (int order);
+    void prepareEngines (int order);
+    void reportLatency (int order);
+    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase) const;
+
+    // The tree's plain value; a value that is not finite reads as the default.
+    float plainValue (int index) const noexcept;
+    int choiceIndex (int index) const noexcept;
+
+    void syncAllParameters();
+    void applyMonoFrequency (float hz);
+    void applyGlobalQuality (int quality);
+    void setEngineQualities (int quality, bool suspendForBassStack);
+    void applyBassStackQuality (int quality);
+    void rebuildForOversampling (int order);
+
+    void processEngineSection (juce::AudioBuffer<float>& buffer, int order);
+    void processEngines (juce::AudioBuffer<float>& working);
+    static void delayPass (juce::AudioBuffer<float>& buffer, AlignmentDelay& line) noexcept;
+    static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
+
+    std::array<std::atomic<float>*, grumvale::numParameters> rawValues {};
+
+    double hostSampleRate = 44100.0;
+    int preparedChannels = 0;
+
+    juce::AudioBuffer<float> globalDryBuffer;
+    juce::AudioBuffer<float> cleanBuffer;
+    juce::AudioBuffer<float> bassStackBuffer;
+    juce::AudioBuffer<float> subEngineBuffer;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    int oversamplerBlockSize = 0;  // 0 until initProcessing has run
+    int oversamplingOrder = -1;
+
+    std::atomic<float> inputGainDb { 0.0f };
+    std::atomic<float> outputGainDb { 0.0f };
+    std::atomic<float> mixAmount { 1.0f };
+    std::atomic<int> oversampleIndex { 0 };
+    std::atomic<float> phaseDegrees { 0.0f };
+    std::atomic<bool> analogOn { false };
+    std::atomic<bool> bypassOn { false };
+
+    AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
+
+    grumvale::AnalogStage analog;
+
+    std::atomic<float> monoFreqHz { 120.0f };
+    std::atomic<int> qualityIndex { 0 };
+
+    grumvale::SpectrumFeeds spectra;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace grumvale
+{
+
+// The host state blob: "VC2!", the XML length, the parameter tree as XML and a
+// final zero byte.
+void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destination);
+
+// The parameter tree held by a blob, ready for `replaceState`, or null when the
+// blob is not one of ours. PARAM elements without a known ID are dropped;
+// values are clamped into their range, and a value that is not a finite number
+// is replaced by the parameter's current value.
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes,
+                                                 const juce::AudioProcessorValueTreeState& parameters);
+
+} // namespace grumvale

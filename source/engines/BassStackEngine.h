@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engines/ScopeRing.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <functional>
+
+namespace grumvale
+{
+
+// One and two octaves below the input, from real-time pitch shifting. The
+// shifters arrive with their own change; until then `process` leaves the block
+// as it came and the engine adds no latency.
+class BassStackEngine
+{
+public:
+    static constexpr int inputRing = 0, oneOctaveRing = 1, twoOctaveRing = 2;
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset();
+    void process (juce::AudioBuffer<float>&) noexcept {}
+
+    void setInputGainDb (float db) noexcept;
+    void setOutputGainDb (float db) noexcept;
+    void setMixPercent (float percent) noexcept;
+    void setOctave (float choiceIndex) noexcept { octave = choiceIndex; }
+    void setQuality (int q);
+
+    float getInputGainDb() const noexcept { return inputGainDb; }
+    float getOutputGainDb() const noexcept { return outputGainDb; }
+    float getMix() const noexcept { return mix; }
+    float getOctave() const noexcept { return octave; }
+    int getQuality() const noexcept { return quality; }
+    float getSampleRate() const noexcept { return sampleRate; }
+
+    int getLatencySamples() const noexcept { return latency; }
+
+    void copyScope (int ring, float* destination, int count) const noexcept { scope.copy (ring, destination, count); }
+    void clearScope() noexcept { scope.clear(); }
+
+    // Called when a quality change alters the latency.
+    std::function<void()> onLatencyChanged;
+
+    // Written by the processor from the engine's Solo parameter, read by the chain.
+    bool solo = false;
+
+private:
+    float sampleRate = 44100.0f;
+    int numChannels = 1;
+    int quality = 0;
+    float octave = 0.0f;
+    float mix = 0.0f;
+    float inputGainDb = 0.0f, outputGainDb = 0.0f;
+    int latency = 0;
+    ScopeRing<3> scope;
+};
+
+} // namespace grumvale

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace grumvale
+{
+
+// Waveform snapshots the audio thread publishes for the window: `NumRings`
+// rings of 4096 samples written in step, sharing one write index. One writer,
+// lock-free readers; a reader may catch a slot mid-write, which only affects a drawing.
+template <int NumRings>
+class ScopeRing
+{
+public:
+    static constexpr int size = 4096;
+
+    // Starts a block of writes at the published index.
+    int beginWrite() const noexcept { return writeIndex.load (std::memory_order_relaxed); }
+
+    void write (int ring, int slot, float sample) noexcept
+    {
+        rings[(size_t) ring][(size_t) slot] = std::clamp (sample, -1.0f, 1.0f);
+    }
+
+    static int next (int slot) noexcept { return (slot + 1) % size; }
+
+    void publish (int slot) noexcept { writeIndex.store (slot); }
+
+    // Single-ring convenience: the first min(count, 4096) samples times gain.
+    void writeBlock (const float* source, int count, float gain) noexcept
+    {
+        static_assert (NumRings == 1);
+        int slot = beginWrite();
+        for (int i = 0; i < std::min (count, size); ++i, slot = next (slot))
+            write (0, slot, gain * source[i]);
+        publish (slot);
+    }
+
+    void clear() noexcept
+    {
+        for (auto& ring : rings)
+            ring.fill (0.0f);
+        writeIndex.store (0);
+    }
+
+    // The newest min(count, 4096) samples of one ring, oldest first.
+    void copy (int ring, float* destination, int count) const noexcept
+    {
+        const int n = std::clamp (count, 0, size);
+        int slot = ((writeIndex.load() - n) % size + size) % size;
+
+        for (int i = 0; i < n; ++i, slot = next (slot))
+            destination[i] = rings[(size_t) ring][(size_t) slot];
+    }
+
+    int publishedIndex() const noexcept { return writeIndex.load(); }
+
+private:
+    std::array<std::array<float, size>, NumRings> rings {};
+    std::atomic<int> writeIndex { 0 };
+};
+
+} // namespace grumvale

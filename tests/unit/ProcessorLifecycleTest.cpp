@@ -1,0 +1,127 @@
+#include "core/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+} // namespace
+
+TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    GrumvaleAudioProcessor processor;
+
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorLifecycle, FixedAnswersToTheHost)
+{
+    GrumvaleAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Grumvale");
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "In");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Out");
+}
+
+TEST (ProcessorLifecycle, PrepareWithOversamplingRunsEnginesAtTheRaisedRateAndReportsItsLatency)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "oversample", 2.0f);
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (processor.getOversamplingOrder(), 2);
+    EXPECT_FLOAT_EQ (processor.shaker.getSampleRate(), 192000.0f);
+    EXPECT_FLOAT_EQ (processor.bassStack.getSampleRate(), 192000.0f);
+    EXPECT_EQ (processor.subEngine.getOversamplingFactor(), 4);
+
+    const int engineLatency = processor.bassStack.getLatencySamples();
+    ASSERT_NE (processor.getOversampler(), nullptr);
+    EXPECT_EQ (processor.getLatencySamples(),
+               engineLatency / 4 + (int) processor.getOversampler()->getLatencyInSamples());
+    EXPECT_GT (processor.getLatencySamples(), 0);
+}
+
+TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEveryEngineOff)
+{
+    GrumvaleAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (44100.0, 256);
+    processor.prepareToPlay (44100.0, 256);
+
+    EXPECT_EQ (processor.getLatencySamples(), processor.bassStack.getLatencySamples());
+    EXPECT_EQ (processor.getEngineDelaySamples(), processor.bassStack.getLatencySamples());
+    EXPECT_FLOAT_EQ (processor.wobbler.getSampleRate(), 44100.0f);
+}
+
+TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "monoFreq", 250.0f);
+    setPlain (processor, "shakerRate", 2.0f);
+    setPlain (processor, "oversample", 1.0f);
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    EXPECT_DOUBLE_EQ (processor.rumbler.getCrossoverFrequency(), 250.0);
+    EXPECT_FLOAT_EQ (processor.shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 96000.0f);
+}
+
+TEST (ProcessorLifecycle, ReleaseThenPrepareAgainKeepsProducingFiniteAudio)
+{
+    GrumvaleAudioProcessor processor;
+    juce::MidiBuffer midi;
+
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        processor.setRateAndBufferSizeDetails (rate, 128);
+        processor.prepareToPlay (rate, 128);
+
+        juce::AudioBuffer<float> block (2, 128);
+        for (int i = 0; i < 128; ++i)
+            block.setSample (0, i, 0.5f), block.setSample (1, i, -0.5f);
+        processor.processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+
+        processor.releaseResources();
+    }
+}

@@ -1,0 +1,116 @@
+#include "render/PluginHost.h"
+
+#include "core/ParameterTable.h"
+
+#include <cmath>
+
+namespace pluginhost
+{
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                                 juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "plug-in not found: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    formats.getFormat (0)->findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    if (descriptions.isEmpty())
+    {
+        error = "no VST3 plug-in in " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    return formats.createPluginInstance (*descriptions[0], sampleRate, blockSize, error);
+}
+
+juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, int index)
+{
+    return *instance.getParameters()[index];
+}
+
+// JUCE's VST3 hosting keeps a component's state as base64 inside its own XML.
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (blob.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+    instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+}
+
+float normalisedFromPlain (int index, float plainValue)
+{
+    const auto& spec = grumvale::parameterTable[(size_t) index];
+    return (plainValue - spec.minimum) / (spec.maximum - spec.minimum);
+}
+
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                 double sampleRate, int blockSize, RenderSummary& summary)
+{
+    const int numChannels = input.getNumChannels();
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+
+    const int latency = instance.getLatencySamples();
+    const int total = input.getNumSamples() + latency;
+
+    juce::AudioBuffer<float> rendered (numChannels, total);
+    rendered.clear();
+    for (int ch = 0; ch < numChannels; ++ch)
+        rendered.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int length = std::min (blockSize, total - start);
+        block.setSize (numChannels, length, false, false, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.copyFrom (ch, 0, rendered, ch, start, length);
+
+        instance.processBlock (block, midi);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            rendered.copyFrom (ch, start, block, ch, 0, length);
+    }
+
+    instance.releaseResources();
+
+    juce::AudioBuffer<float> output (numChannels, input.getNumSamples());
+    double sumOfSquares = 0.0;
+    summary = {};
+    summary.latencySamples = latency;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        output.copyFrom (ch, 0, rendered, ch, latency, input.getNumSamples());
+
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float x = output.getSample (ch, i);
+            if (! std::isfinite (x))
+            {
+                ++summary.nonFiniteSamples;
+                continue;
+            }
+            summary.peak = std::max (summary.peak, std::abs (x));
+            sumOfSquares += (double) x * x;
+        }
+    }
+
+    const auto count = (double) numChannels * output.getNumSamples();
+    summary.rms = count > 0 ? std::sqrt (sumOfSquares / count) : 0.0;
+    return output;
+}
+
+} // namespace pluginhost

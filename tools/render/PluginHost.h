@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built Grumvale.vst3 through JUCE's VST3 hosting, the way a DAW
+// does, and drives it from outside.
+namespace pluginhost
+{
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                                 juce::String& error);
+
+// The host-side parameter at a Grumvale parameter's index.
+juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, int index);
+
+// Hands the plug-in a state blob of its own (what it saved into a host
+// project) the way a VST3 host restores a component's state.
+void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob);
+
+// A plain value (e.g. 50 for a mix of 50 %, 2 for "4x") as the normalised
+// value a host sends.
+float normalisedFromPlain (int index, float plainValue);
+
+struct RenderSummary
+{
+    int latencySamples = 0;
+    float peak = 0.0f;
+    double rms = 0.0;
+    int nonFiniteSamples = 0;
+};
+
+// Runs the whole signal through the instance in host blocks and returns it
+// aligned to the input (the reported latency is taken out).
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                 double sampleRate, int blockSize, RenderSummary& summary);
+
+} // namespace pluginhost
