@@ -22,17 +22,23 @@ void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor)
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    // A second of noise, fed block by block; the copy costs far less than a block.
+    constexpr int numBlocks = (int) sampleRate / blockSize;
+    juce::AudioBuffer<float> noise (2, numBlocks * blockSize);
     juce::Random random (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+
+    juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
+    int next = 0;
 
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
-        state.ResumeTiming();
+            block.copyFrom (ch, 0, noise, ch, next * blockSize, blockSize);
+        next = (next + 1) % numBlocks;
 
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));

@@ -81,6 +81,7 @@ public:
     int getQualityIndex() const noexcept { return qualityIndex.load(); }
     const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return oversampler.get(); }
     int getEngineDelaySamples() const noexcept { return (int) cleanDelay.getDelay(); }
+    const grumvale::AnalogStage& getAnalogStage() const noexcept { return analog; }
 
 private:
     static constexpr int maxChannels = 2;

@@ -1,0 +1,112 @@
+#include "core/SpectrumAnalyser.h"
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+std::array<float, 512> read (const grumvale::SpectrumAnalyser& analyser)
+{
+    std::array<float, 512> slots {};
+    analyser.read (slots.data());
+    return slots;
+}
+
+void feed (grumvale::SpectrumAnalyser& analyser, const juce::AudioBuffer<float>& signal, juce::SpinLock& lock)
+{
+    analyser.feed (signal, lock);
+}
+} // namespace
+
+TEST (SpectrumFeed, ReadsMinus60BeforeTheFirstFrameAndMinus100InSilence)
+{
+    grumvale::SpectrumAnalyser analyser;
+    juce::SpinLock lock;
+    juce::AudioBuffer<float> silence (2, 2047);
+    silence.clear();
+
+    feed (analyser, silence, lock);
+    for (float slot : read (analyser))
+        ASSERT_EQ (slot, -60.0f);
+
+    juce::AudioBuffer<float> one (2, 1);
+    one.clear();
+    feed (analyser, one, lock);
+    for (float slot : read (analyser))
+        ASSERT_EQ (slot, -100.0f);
+}
+
+TEST (SpectrumFeed, ASteadySineCentredOnABinReadsTheSameInEveryPublishedSpectrum)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bin = 64;
+    const auto sine = testsignals::sine (2, 1024 * 12, bin * rate / 2048.0, rate, 1.0f);
+
+    grumvale::SpectrumAnalyser analyser;
+    juce::SpinLock lock;
+
+    for (int hop = 0; hop < 12; ++hop)
+    {
+        feed (analyser, testsignals::slice (sine, hop * 1024, 1024), lock);
+        if (hop == 0)
+            continue;  // the first frame needs 2048 samples
+
+        const auto slots = read (analyser);
+        EXPECT_NEAR (slots[bin / 2], 54.2f, 0.1f) << "spectrum " << hop;
+        EXPECT_EQ (std::max_element (slots.begin(), slots.end()) - slots.begin(), bin / 2);
+        EXPECT_LT (slots[bin / 2 + 4], 0.0f) << "a full frame keeps the main lobe narrow";
+    }
+}
+
+TEST (SpectrumFeed, AveragesTheChannels)
+{
+    constexpr double rate = 48000.0;
+    auto signal = testsignals::sine (2, 2048, 32 * rate / 2048.0, rate, 1.0f);
+    signal.applyGain (1, 0, 2048, -1.0f);  // channels cancel in the mono average
+
+    grumvale::SpectrumAnalyser analyser;
+    juce::SpinLock lock;
+    feed (analyser, signal, lock);
+    EXPECT_EQ (read (analyser)[16], -100.0f);
+}
+
+TEST (LevelFeed, ConstantHalfReadsHalfOnBothMetersAndOnlyTheInputSpectrumMovesAtMixZero)
+{
+    ProcessorHarness harness;
+    harness.prepare (44100.0, 512);
+    juce::AudioBuffer<float> input (2, 4096);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (input.getWritePointer (ch), 0.5f, 4096);
+
+    harness.run (input, 512);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_FLOAT_EQ (harness.processor.inputLevels[(size_t) ch].load(), 0.5f);
+        EXPECT_FLOAT_EQ (harness.processor.outputLevels[(size_t) ch].load(), 0.5f);
+    }
+
+    std::array<float, 512> in {}, out {};
+    harness.processor.getInputSpectrum (in.data());
+    harness.processor.getOutputSpectrum (out.data());
+    EXPECT_GT (in[0], 50.0f) << "DC of 0.5 over a Hann window";
+    EXPECT_NEAR (out[0], in[0], 0.5f);
+}
+
+TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("input", -6.0f);
+    harness.setPlain ("output", 6.0f);
+    harness.prepare (44100.0, 512);
+
+    harness.run (testsignals::sine (2, 8192, 441.0, 44100.0, 0.2f), 512);
+
+    const float rms = 0.2f / std::sqrt (2.0f);
+    EXPECT_NEAR (harness.processor.inputLevels[0].load(), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
+    EXPECT_NEAR (harness.processor.outputLevels[0].load(), rms, 1e-3f);
+}

@@ -1,0 +1,212 @@
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+using testsignals::maxAbsDifference;
+
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+// The input delayed by `latency` samples, zeros before it.
+juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& input, int latency)
+{
+    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
+    out.clear();
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        out.copyFrom (ch, latency, input, ch, 0, input.getNumSamples() - latency);
+    return out;
+}
+
+std::array<float, 512> inputSpectrum (const GrumvaleAudioProcessor& processor)
+{
+    std::array<float, 512> slots {};
+    processor.getInputSpectrum (slots.data());
+    return slots;
+}
+} // namespace
+
+TEST (MasterChain, DefaultsGiveTheInputDelayedByTheReportedLatency)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, block);
+    const auto input = testsignals::noise (2, 8192, 0.5f);
+
+    const auto output = harness.run (input, block);
+
+    EXPECT_LE (maxAbsDifference (output, delayed (input, harness.processor.getLatencySamples())), 1e-6f);
+}
+
+TEST (MasterChain, BypassIsBitExactAndFreezesMetersSpectraAndState)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("analog", 1.0f);
+    harness.prepare (rate, block);
+    harness.run (testsignals::noise (2, 4096, 0.3f), block);
+
+    const float inLevel = harness.processor.inputLevels[0].load();
+    const float outLevel = harness.processor.outputLevels[1].load();
+    const auto spectrum = inputSpectrum (harness.processor);
+
+    harness.setPlain ("bypass", 1.0f);
+    auto loud = testsignals::noise (2, 4096, 3.0f, 9);
+    loud.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    const auto output = harness.run (loud, block);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (output.getReadPointer (ch), loud.getReadPointer (ch), sizeof (float) * 4096), 0);
+    EXPECT_EQ (harness.processor.inputLevels[0].load(), inLevel);
+    EXPECT_EQ (harness.processor.outputLevels[1].load(), outLevel);
+    EXPECT_EQ (inputSpectrum (harness.processor), spectrum);
+}
+
+TEST (MasterChain, GainMixAndPolarity)
+{
+    struct Case
+    {
+        const char* what;
+        float inputDb, mix;
+        bool phase;
+        float dryWeight, processedWeight;  // output = dry * a + delayed input * b
+    };
+
+    const float minus24 = juce::Decibels::decibelsToGain (-24.0f);
+    const Case cases[] = {
+        { "mix 0 ignores the input gain", -24.0f, 0.0f, false, 1.0f, 0.0f },
+        { "input gain at mix 50 lowers the processed half", -24.0f, 50.0f, false, 0.5f, 0.5f * minus24 },
+        { "phase at mix 100 negates", 0.0f, 100.0f, true, 0.0f, -1.0f },
+        { "phase at mix 50 subtracts the processed half", 0.0f, 50.0f, true, 0.5f, -0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness harness;
+        harness.setPlain ("input", c.inputDb);
+        harness.setPlain ("mix", c.mix);
+        harness.setPlain ("phase", c.phase ? 1.0f : 0.0f);
+        harness.prepare (rate, block);
+
+        const auto input = testsignals::noise (2, 4096, 0.4f);
+        const auto output = harness.run (input, block);
+        const auto processed = delayed (input, harness.processor.getLatencySamples());
+
+        juce::AudioBuffer<float> expected (2, 4096);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 4096; ++i)
+                expected.setSample (ch, i, c.dryWeight * input.getSample (ch, i)
+                                               + c.processedWeight * processed.getSample (ch, i));
+
+        EXPECT_LE (maxAbsDifference (output, expected), 1e-6f) << c.what;
+    }
+}
+
+TEST (MasterChain, SoloOfSleepingEnginesSilencesTheEngineSectionAtEveryOversampling)
+{
+    for (int order : { 0, 2 })
+    {
+        for (auto* solo : { "bassStackSolo", "subEngineSolo" })
+        {
+            ProcessorHarness harness;
+            harness.setPlain ("oversample", (float) order);
+            harness.setPlain (solo, 1.0f);
+            harness.prepare (rate, block);
+
+            const auto output = harness.run (testsignals::noise (2, 4096, 0.5f), block);
+            EXPECT_LE (output.getMagnitude (0, 4096), 1e-6f) << solo << " at order " << order;
+        }
+    }
+}
+
+TEST (MasterChain, HardClipLimitsToUnity)
+{
+    ProcessorHarness harness;
+    harness.prepare (rate, block);
+    juce::AudioBuffer<float> input (2, 1024);
+    for (int i = 0; i < 1024; ++i)
+        input.setSample (0, i, 2.0f), input.setSample (1, i, -3.0f);
+
+    const auto output = harness.run (input, block);
+    const int latency = harness.processor.getLatencySamples();
+    EXPECT_EQ (output.getSample (0, 1000), 1.0f);
+    EXPECT_EQ (output.getSample (1, 1000), -1.0f);
+    EXPECT_LE (output.getMagnitude (0, latency, 1024 - latency), 1.0f);
+}
+
+TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheInput)
+{
+    for (int order = 1; order <= 3; ++order)
+    {
+        ProcessorHarness harness;
+        harness.setPlain ("oversample", (float) order);
+        harness.prepare (rate, block);
+        EXPECT_FLOAT_EQ (harness.processor.wobbler.getSampleRate(), (float) rate * (float) (1 << order));
+
+        const auto input = testsignals::sine (2, 16384, 100.0, rate, 0.5f);
+        const auto output = harness.run (input, block);
+        const int latency = harness.processor.getLatencySamples();
+
+        // Past the filters' settling, the engine section (all engines asleep)
+        // returns the input delayed by the reported latency.
+        const auto tail = testsignals::slice (output, 8192, 8192);
+        const auto expected = testsignals::slice (delayed (input, latency), 8192, 8192);
+        EXPECT_LE (maxAbsDifference (tail, expected), 0.01f) << "order " << order;
+    }
+}
+
+TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("oversample", 3.0f);
+    harness.prepare (rate, 512);
+
+    const auto input = testsignals::sine (2, 8192, 220.0, rate, 0.5f);
+    const auto output = harness.run (input, 2048);
+    EXPECT_TRUE (testsignals::allFinite (output));
+    EXPECT_NEAR (output.getRMSLevel (0, 4096, 4096), input.getRMSLevel (0, 4096, 4096), 0.01f);
+}
+
+TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
+{
+    ProcessorHarness harness (1);
+    harness.prepare (rate, block);
+    const auto input = testsignals::noise (1, 4096, 0.5f);
+
+    const auto output = harness.run (input, block);
+
+    EXPECT_LE (maxAbsDifference (output, delayed (input, harness.processor.getLatencySamples())), 1e-6f);
+    EXPECT_GT (harness.processor.inputLevels[0].load(), 0.2f);
+    EXPECT_EQ (harness.processor.inputLevels[1].load(), 0.0f);
+    EXPECT_EQ (harness.processor.outputLevels[1].load(), 0.0f);
+}
+
+TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
+{
+    ProcessorHarness poisoned, clean;
+    for (auto* harness : { &poisoned, &clean })
+    {
+        harness->setPlain ("oversample", 1.0f);
+        harness->prepare (rate, block);
+    }
+
+    auto input = testsignals::noise (2, 8192, 0.5f);
+    auto zeroed = input;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (int i = 0; i < 30; ++i)
+    {
+        input.setSample (i % 2, 2000 + i * 7, bad[i % 3]);
+        zeroed.setSample (i % 2, 2000 + i * 7, 0.0f);
+    }
+
+    const auto poisonedOut = poisoned.run (input, block);
+    const auto cleanOut = clean.run (zeroed, block);
+
+    EXPECT_TRUE (testsignals::allFinite (poisonedOut));
+    EXPECT_EQ (maxAbsDifference (poisonedOut, cleanOut), 0.0f);
+    EXPECT_TRUE (std::isfinite (poisoned.processor.inputLevels[0].load()));
+}
