@@ -50,6 +50,8 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int order = oversampleIndex.load();
     const float polarityDegrees = phaseDegrees.load();
     const bool analogEnabled = analogOn.load();
+    const bool bassSolo = bassStack.solo;
+    const bool subSolo = subEngine.solo;
 
     resizeWithoutShrinking (globalDryBuffer, numChannels, numSamples);
     for (int ch = 0; ch < numChannels; ++ch)
@@ -60,7 +62,7 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     spectra.feedInput (buffer);
     storeLevels (buffer, inputLevels);
 
-    processEngineSection (buffer, order);
+    processEngineSection (buffer, order, bassSolo, subSolo);
 
     if (std::abs (polarityDegrees) > 0.005f)
         buffer.applyGain (std::cos (polarityDegrees * juce::MathConstants<float>::pi / 180.0f));
@@ -81,12 +83,18 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     storeLevels (buffer, outputLevels);
     spectra.feedOutput (buffer);
 
+    // The clip is also the last guard of the host: whatever an engine did,
+    // nothing but finite samples in [-1, 1] leaves the plug-in.
     for (int ch = 0; ch < numChannels; ++ch)
-        juce::FloatVectorOperations::clip (buffer.getWritePointer (ch), buffer.getReadPointer (ch), -1.0f, 1.0f,
-                                           numSamples);
+    {
+        float* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -1.0f, 1.0f) : 0.0f;
+    }
 }
 
-void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buffer, int order)
+void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo,
+                                                   bool subSolo)
 {
     const int numChannels = buffer.getNumChannels();
     if (numChannels == 0 || numChannels > preparedChannels || numChannels > maxChannels)
@@ -94,11 +102,11 @@ void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buf
 
     if (order <= 0)
     {
-        processEngines (buffer);
+        processEngines (buffer, bassSolo, subSolo);
         return;
     }
 
-    if (oversampler == nullptr || oversamplerBlockSize <= 0)
+    if (oversampler == nullptr || oversamplerBlockSize <= 0 || numChannels > oversamplerChannels)
         return;
 
     // The oversampler holds buffers for its prepared block size only; a host
@@ -116,18 +124,16 @@ void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buf
             upChannels[(size_t) ch] = up.getChannelPointer ((size_t) ch);
 
         juce::AudioBuffer<float> working (upChannels.data(), numChannels, (int) up.getNumSamples());
-        processEngines (working);
+        processEngines (working, bassSolo, subSolo);
 
         oversampler->processSamplesDown (piece);
     }
 }
 
-void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working)
+void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo)
 {
     const int numChannels = working.getNumChannels();
     const int numSamples = working.getNumSamples();
-    const bool bassSolo = bassStack.solo;
-    const bool subSolo = subEngine.solo;
 
     for (auto* path : { &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
     {

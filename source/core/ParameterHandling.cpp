@@ -200,6 +200,7 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
     subEngine.setOversamplingFactor (order >= 1 ? 1 << order : 1);
 
     bool prepared = false;
+    const int blockSize = getBlockSize();
 
     if (order <= 0)
     {
@@ -211,7 +212,7 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
 
         if (hostSampleRate > 0.0)
         {
-            prepareChain (0);
+            prepareChain (0, blockSize);
             prepared = true;
         }
     }
@@ -222,16 +223,19 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
 
         if (hostSampleRate > 0.0)
         {
-            oversampler->initProcessing ((size_t) getBlockSize());
+            oversampler->initProcessing ((size_t) blockSize);
             oversampler->reset();
-            oversamplerBlockSize = getBlockSize();
-            prepareChain (order);
+            oversamplerBlockSize = blockSize;
+            prepareChain (order, blockSize);
             prepared = true;
         }
     }
 
     if (prepared)
+    {
         syncAllParameters();
+        alignToEngineLatency (order);
+    }
 
     for (auto* buffer : { &globalDryBuffer, &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
         buffer->clear();

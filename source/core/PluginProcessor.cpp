@@ -54,12 +54,12 @@ juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order,
-                                                                                        bool linearPhase) const
+std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order, bool linearPhase)
 {
+    oversamplerChannels = getTotalNumInputChannels();
     const auto filter = linearPhase ? juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple
                                     : juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
-    return std::make_unique<juce::dsp::Oversampling<float>> ((size_t) getTotalNumInputChannels(), (size_t) order,
+    return std::make_unique<juce::dsp::Oversampling<float>> ((size_t) oversamplerChannels, (size_t) order,
                                                              filter, true);
 }
 
@@ -81,15 +81,19 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     const int order = choiceIndex (grumvale::indexOf ("oversample"));
 
+    // A layout change between two preparations needs an oversampler with the
+    // new channel count even when the order stays.
+    const bool channelsChanged = oversampler != nullptr && oversamplerChannels != numChannels;
+
     if (order >= 1)
     {
-        if (order != oversamplingOrder || oversampler == nullptr)
+        if (order != oversamplingOrder || oversampler == nullptr || channelsChanged)
         {
             oversamplingOrder = order;
             oversampler = makeOversampler (order, true);
         }
     }
-    else if (oversampler == nullptr || oversamplingOrder != 0)
+    else if (oversampler == nullptr || oversamplingOrder != 0 || channelsChanged)
     {
         oversamplingOrder = 0;
         oversampler = makeOversampler (0, false);
@@ -99,7 +103,7 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     oversampler->reset();
     oversamplerBlockSize = samplesPerBlock;
 
-    prepareEngines (order);
+    prepareChain (order, samplesPerBlock);
 
     applyMonoFrequency (plainValue (grumvale::indexOf ("monoFreq")));
 
@@ -108,23 +112,20 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     qualityIndex = quality;
     setEngineQualities (quality, false);
 
-    reportLatency (order);
     syncAllParameters();
+
+    // Last, so that the paths and the host follow the Bass Stack's latency for
+    // the quality it ends up with.
+    alignToEngineLatency (order);
 }
 
-void GrumvaleAudioProcessor::prepareChain (int order)
-{
-    prepareEngines (order);
-    reportLatency (order);
-}
-
-void GrumvaleAudioProcessor::prepareEngines (int order)
+void GrumvaleAudioProcessor::prepareChain (int order, int blockSize)
 {
     const int factor = order >= 1 ? 1 << order : 1;
     subEngine.setOversamplingFactor (factor);
 
     const juce::dsp::ProcessSpec spec { hostSampleRate * factor,
-                                        (juce::uint32) (getBlockSize() * factor),
+                                        (juce::uint32) (blockSize * factor),
                                         (juce::uint32) getTotalNumInputChannels() };
 
     for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
@@ -145,24 +146,23 @@ void GrumvaleAudioProcessor::prepareEngines (int order)
     rumbler.reset();
     shaker.reset();
 
+    preparedChannels = (int) spec.numChannels;
+}
+
+void GrumvaleAudioProcessor::alignToEngineLatency (int order)
+{
     const int latency = bassStack.getLatencySamples();
+
     for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
     {
         line->setMaximumDelayInSamples (2 * latency);
         line->setDelay ((float) latency);
     }
 
-    preparedChannels = (int) spec.numChannels;
-}
-
-void GrumvaleAudioProcessor::reportLatency (int order)
-{
-    const int engineLatency = bassStack.getLatencySamples();
-
     if (order <= 0 || oversampler == nullptr)
-        setLatencySamples (engineLatency);
+        setLatencySamples (latency);
     else
-        setLatencySamples (engineLatency / (1 << order) + (int) oversampler->getLatencyInSamples());
+        setLatencySamples (latency / (1 << order) + (int) oversampler->getLatencyInSamples());
 }
 
 void GrumvaleAudioProcessor::releaseResources()

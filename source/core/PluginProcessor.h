@@ -88,10 +88,9 @@ private:
 
     using AlignmentDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 
-    void prepareChain (int order);
-    void prepareEngines (int order);
-    void reportLatency (int order);
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase) const;
+    void prepareChain (int order, int blockSize);
+    void alignToEngineLatency (int order);
+    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase);
 
     // The tree's plain value; a value that is not finite reads as the default.
     float plainValue (int index) const noexcept;
@@ -104,8 +103,8 @@ private:
     void applyBassStackQuality (int quality);
     void rebuildForOversampling (int order);
 
-    void processEngineSection (juce::AudioBuffer<float>& buffer, int order);
-    void processEngines (juce::AudioBuffer<float>& working);
+    void processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo, bool subSolo);
+    void processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo);
     static void delayPass (juce::AudioBuffer<float>& buffer, AlignmentDelay& line) noexcept;
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
 
@@ -121,6 +120,7 @@ private:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     int oversamplerBlockSize = 0;  // 0 until initProcessing has run
+    int oversamplerChannels = 0;
     int oversamplingOrder = -1;
 
     std::atomic<float> inputGainDb { 0.0f };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace grumvale
 {
@@ -21,7 +22,7 @@ public:
 
     void write (int ring, int slot, float sample) noexcept
     {
-        rings[(size_t) ring][(size_t) slot] = std::clamp (sample, -1.0f, 1.0f);
+        rings[(size_t) ring][(size_t) slot] = std::isfinite (sample) ? std::clamp (sample, -1.0f, 1.0f) : 0.0f;
     }
 
     static int next (int slot) noexcept { return (slot + 1) % size; }

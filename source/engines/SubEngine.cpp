@@ -11,7 +11,10 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     reset();
 }
 
-void SubEngine::reset() {}
+void SubEngine::reset()
+{
+    scope.clear();
+}
 
 void SubEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
 void SubEngine::setOutputGainDb (float db) noexcept { outputGainDb = engine::clampGainDb (db); }

@@ -210,3 +210,21 @@ TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
     EXPECT_EQ (maxAbsDifference (poisonedOut, cleanOut), 0.0f);
     EXPECT_TRUE (std::isfinite (poisoned.processor.inputLevels[0].load()));
 }
+
+TEST (MasterChain, ALayoutChangeBetweenPreparationsRebuildsTheOversampler)
+{
+    ProcessorHarness harness (1);
+    harness.setPlain ("oversample", 1.0f);
+    harness.prepare (rate, block);
+    harness.run (testsignals::noise (1, 1024, 0.5f), block);
+
+    const auto stereo = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (harness.processor.setBusesLayout ({ { stereo }, { stereo } }));
+    harness.prepare (rate, block);
+
+    const auto input = testsignals::sine (2, 8192, 100.0, rate, 0.5f);
+    const auto output = harness.run (input, block);
+    EXPECT_TRUE (testsignals::allFinite (output));
+    EXPECT_NEAR (output.getRMSLevel (1, 4096, 4096), input.getRMSLevel (1, 4096, 4096), 0.01f)
+        << "the second channel goes through the engine section too";
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -53,14 +54,15 @@ TEST (ScopeRing, CopyReturnsTheNewestSamplesOldestFirstAcrossTheWrap)
 TEST (ScopeRing, SamplesAreClampedAndScaled)
 {
     grumvale::ScopeRing<1> ring;
-    const float block[] = { 2.0f, -3.0f, 0.25f };
-    ring.writeBlock (block, 3, 2.0f);
+    const float block[] = { 2.0f, -3.0f, 0.25f, std::numeric_limits<float>::quiet_NaN() };
+    ring.writeBlock (block, 4, 2.0f);
 
-    float copy[3] {};
-    ring.copy (0, copy, 3);
+    float copy[4] {};
+    ring.copy (0, copy, 4);
     EXPECT_EQ (copy[0], 1.0f);
     EXPECT_EQ (copy[1], -1.0f);
     EXPECT_EQ (copy[2], 0.5f);
+    EXPECT_EQ (copy[3], 0.0f) << "the window never draws a non-finite value";
 }
 
 TEST (ScopeRing, SharedIndexRingsWriteInStepAndClearTogether)
