@@ -57,6 +57,17 @@ void BM_ProcessorDefaults (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder");
 
+// The Wobbler, the Rumbler and the Shaker at mix 100.
+void BM_ProcessorModulationEngines (benchmark::State& state)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "oversample", (float) state.range (0));
+    for (auto* id : { "wobblerMix", "rumblerMix", "shakerMix" })
+        setPlain (processor, id, 100.0f);
+    runProcessor (state, processor);
+}
+BENCHMARK (BM_ProcessorModulationEngines)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+
 // Every engine at mix 100 and the analog stage on.
 void BM_ProcessorAllEngines (benchmark::State& state)
 {

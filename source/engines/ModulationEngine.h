@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engines/EngineSettings.h"
+#include "engines/MonoSplitCrossover.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,24 +11,58 @@
 namespace grumvale
 {
 
-// What the Wobbler, the Rumbler and the Shaker share: their settings, their
-// LFO phase and their mono-split frequency. Each engine adds its own step.
+// The frame the Wobbler, the Rumbler and the Shaker share: settings, the mono
+// split, input and output gain around the engine's own modulation step, and
+// the dry/wet mix. `Engine` supplies prepareEngine, resetEngine and modulate.
+template <typename Engine>
 class ModulationEngine
 {
 public:
     static constexpr float twoPi = 6.2831855f;
 
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset();
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        sampleRate = (float) spec.sampleRate;
+        dryBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        engine().prepareEngine (spec);
+        crossover.prepare (spec, MonoSplitCrossover::defaultFrequency);
+        engine().reset();
+    }
 
-    void setInputGainDb (float db) noexcept;
-    void setOutputGainDb (float db) noexcept;
-    void setMixPercent (float percent) noexcept;
-    void setRateHz (float hz) noexcept;
+    void reset()
+    {
+        dryBuffer.clear();
+        lfoPhase.store (0.0f, std::memory_order_relaxed);
+        engine().resetEngine();
+        crossover.reset();
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        if (monoSplit)
+            crossover.process (buffer, [this] (juce::AudioBuffer<float>& rest) { processInner (rest); });
+        else
+            processInner (buffer);
+    }
+
+    void setInputGainDb (float db) noexcept
+    {
+        inputGainDb = engine::clampGainDb (db);
+        inputGain = juce::Decibels::decibelsToGain (inputGainDb);
+    }
+
+    void setOutputGainDb (float db) noexcept
+    {
+        outputGainDb = engine::clampGainDb (db);
+        outputGain = juce::Decibels::decibelsToGain (outputGainDb);
+    }
+
+    void setMixPercent (float percent) noexcept { mix = engine::mixFromPercent (percent); }
+    void setRateHz (float hz) noexcept { rate = std::clamp (hz, 0.02f, 20.0f); }
     void setDepthPercent (float percent) noexcept { depth = percent; }
     void setMonoSplit (bool on) noexcept { monoSplit = on; }
     void setQuality (int q) noexcept { quality = q; }
-    void setCrossoverFrequency (double hz) noexcept { crossoverHz = hz; }
+    void setCrossoverFrequency (double hz) { crossover.setCrossoverFrequency (hz); }
 
     float getInputGainDb() const noexcept { return inputGainDb; }
     float getOutputGainDb() const noexcept { return outputGainDb; }
@@ -36,22 +73,68 @@ public:
     float getDepthPercent() const noexcept { return depth; }
     bool getMonoSplit() const noexcept { return monoSplit; }
     int getQuality() const noexcept { return quality; }
-    double getCrossoverFrequency() const noexcept { return crossoverHz; }
+    double getCrossoverFrequency() const noexcept { return crossover.getCrossoverFrequency(); }
     float getSampleRate() const noexcept { return sampleRate; }
 
     // Radians in [0, 2pi), written per sample by the audio thread for the emblems.
     std::atomic<float> lfoPhase { 0.0f };
 
 protected:
+    // The LFO runs the rational sine over the whole 0..2pi cycle without
+    // folding; the engines use its values as they come.
+    static float lfo (float phase) noexcept { return juce::dsp::FastMathApproximations::sin (phase); }
+
+    static float advance (float phase, float step) noexcept
+    {
+        phase += step;
+        return phase > twoPi ? phase - twoPi : phase;
+    }
+
     float sampleRate = 44100.0f;
     float depth = 100.0f;
     float rate = 3.0f;
     float mix = 0.0f;
+
+private:
+    Engine& engine() noexcept { return static_cast<Engine&> (*this); }
+
+    void processInner (juce::AudioBuffer<float>& buffer)
+    {
+        const int numChannels = buffer.getNumChannels();
+        const int numSamples = buffer.getNumSamples();
+
+        if (dryBuffer.getNumChannels() < numChannels || dryBuffer.getNumSamples() < numSamples)
+            dryBuffer.setSize (numChannels, numSamples, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+        if (inputGain != 1.0f)
+            buffer.applyGain (inputGain);
+
+        engine().modulate (buffer);
+
+        if (outputGain != 1.0f)
+            buffer.applyGain (outputGain);
+
+        if (mix < 1.0f)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* wet = buffer.getWritePointer (ch);
+                const float* dry = dryBuffer.getReadPointer (ch);
+                for (int i = 0; i < numSamples; ++i)
+                    wet[i] = (1.0f - mix) * dry[i] + mix * wet[i];
+            }
+        }
+    }
+
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
     float inputGain = 1.0f, outputGain = 1.0f;
     bool monoSplit = true;
     int quality = 0;
-    double crossoverHz = 120.0;
+    juce::AudioBuffer<float> dryBuffer;
+    MonoSplitCrossover crossover;
 };
 
 } // namespace grumvale

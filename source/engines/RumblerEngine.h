@@ -5,12 +5,17 @@
 namespace grumvale
 {
 
-// Tremolo. Its modulation step arrives with its own change; until then the
-// block passes untouched.
-class RumblerEngine : public ModulationEngine
+// Tremolo: the LFO scales every channel between silence and depth / 100.
+class RumblerEngine : public ModulationEngine<RumblerEngine>
 {
-public:
-    void process (juce::AudioBuffer<float>&) noexcept {}
+private:
+    friend class ModulationEngine<RumblerEngine>;
+
+    void prepareEngine (const juce::dsp::ProcessSpec& spec) noexcept { radiansPerHz = twoPi / (float) spec.sampleRate; }
+    void resetEngine() noexcept {}
+    void modulate (juce::AudioBuffer<float>& buffer) noexcept;
+
+    float radiansPerHz = twoPi / 44100.0f;
 };
 
 } // namespace grumvale

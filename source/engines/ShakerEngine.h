@@ -5,19 +5,22 @@
 namespace grumvale
 {
 
-// Auto-panner. Its modulation step arrives with its own change; until then the
-// block passes untouched.
-class ShakerEngine : public ModulationEngine
+// Auto-panner: the LFO moves the left input between the two outputs with a
+// constant-power law. The right input does not reach the wet signal.
+class ShakerEngine : public ModulationEngine<ShakerEngine>
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset();
     void setRateHz (float hz) noexcept;
-    void process (juce::AudioBuffer<float>&) noexcept {}
 
     float getPhaseIncrement() const noexcept { return phaseIncrement; }
 
 private:
+    friend class ModulationEngine<ShakerEngine>;
+
+    void prepareEngine (const juce::dsp::ProcessSpec&) noexcept {}
+    void resetEngine() noexcept;
+    void modulate (juce::AudioBuffer<float>& buffer) noexcept;
+
     float phaseIncrement = 0.0f;
 };
 

@@ -5,12 +5,25 @@
 namespace grumvale
 {
 
-// Modulated short delay. Its modulation step arrives with its own change;
-// until then the block passes untouched.
-class WobblerEngine : public ModulationEngine
+// Modulated short delay: each channel is read from a line whose length the
+// LFO sweeps around 10 ms, bending the pitch.
+class WobblerEngine : public ModulationEngine<WobblerEngine>
 {
 public:
-    void process (juce::AudioBuffer<float>&) noexcept {}
+    int getDelayLength() const noexcept { return delayLength; }
+    int getDelayWriteIndex() const noexcept { return delayWriteIndex; }
+
+private:
+    friend class ModulationEngine<WobblerEngine>;
+
+    void prepareEngine (const juce::dsp::ProcessSpec& spec);
+    void resetEngine() noexcept;
+    void modulate (juce::AudioBuffer<float>& buffer) noexcept;
+
+    float radiansPerHz = twoPi / 44100.0f;
+    juce::AudioBuffer<float> delayBuffer;
+    int delayLength = 0;
+    int delayWriteIndex = 0;
 };
 
 } // namespace grumvale
