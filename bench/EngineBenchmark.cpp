@@ -1,10 +1,15 @@
 // Cost of each engine's process on a 512-sample stereo block at 48 kHz.
 
+#include "dsp/PitchMPM.h"
 #include "engines/RumblerEngine.h"
 #include "engines/ShakerEngine.h"
+#include "engines/SubEngine.h"
 #include "engines/WobblerEngine.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -49,3 +54,54 @@ void BM_ModulationEngine (benchmark::State& state)
 BENCHMARK_TEMPLATE (BM_ModulationEngine, grumvale::WobblerEngine)->Arg (0)->Arg (1)->ArgName ("halfMix");
 BENCHMARK_TEMPLATE (BM_ModulationEngine, grumvale::RumblerEngine)->Arg (0)->Arg (1)->ArgName ("halfMix");
 BENCHMARK_TEMPLATE (BM_ModulationEngine, grumvale::ShakerEngine)->Arg (0)->Arg (1)->ArgName ("halfMix");
+
+namespace
+{
+void BM_PitchMPM (benchmark::State& state)
+{
+    grumvale::PitchMPM tracker;
+    tracker.setBufferSize (1024);
+    tracker.setSampleRate (12000.0f);
+    std::vector<float> frame (1024);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = 0.5f * std::sin (6.2831853f * 110.0f * (float) i / 12000.0f);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (tracker.getPitch (frame.data()));
+}
+
+// A steady bass note, so the tracker runs at its busiest (every hop).
+void BM_SubEngine (benchmark::State& state)
+{
+    const int factor = (int) state.range (0);
+    const double rate = sampleRate * factor;
+    const int block = blockSize * factor;
+
+    grumvale::SubEngine engine;
+    engine.setOversamplingFactor (factor);
+    engine.setMixPercent (100.0f);
+    engine.prepare ({ rate, (juce::uint32) block, 2 });
+
+    juce::AudioBuffer<float> tone (2, (int) rate);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (ch, i, 0.5f * std::sin (6.2831853f * 110.0f * (float) i / (float) rate));
+
+    juce::AudioBuffer<float> buffer (2, block);
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, tone, ch, position, block);
+        position = (position + block) % (tone.getNumSamples() - block);
+        engine.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (BM_PitchMPM);
+BENCHMARK (BM_SubEngine)->Arg (1)->Arg (8)->ArgName ("oversamplingFactor");

@@ -1,0 +1,281 @@
+#include "engines/SubEngine.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int block = 441;
+
+struct SubFixture
+{
+    explicit SubFixture (float glideMs = 5.0f, int waveform = 0)
+    {
+        engine.setMixPercent (100.0f);
+        engine.setGlideMs (glideMs);
+        engine.setWaveform (waveform);
+        engine.prepare ({ rate, (juce::uint32) block, 2 });
+    }
+
+    // Feeds `seconds` of a sine (or silence) and returns the voice it made.
+    juce::AudioBuffer<float> feed (double frequency, float amplitude, double seconds)
+    {
+        const int total = (int) (seconds * rate);
+        auto signal = testsignals::sine (2, total, frequency, rate, amplitude);
+        for (int start = 0; start < total; start += block)
+        {
+            const int length = std::min (block, total - start);
+            juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), 2, start, length);
+            engine.process (piece);
+        }
+        return signal;
+    }
+
+    grumvale::SubEngine engine;
+};
+
+// Amplitude of a frequency in a channel by correlation.
+double amplitudeAt (const juce::AudioBuffer<float>& b, int start, int count, double frequency)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        const double phase = 6.283185307179586 * frequency * i / rate;
+        re += b.getSample (0, start + i) * std::cos (phase);
+        im += b.getSample (0, start + i) * std::sin (phase);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / count;
+}
+
+float maxStep (const juce::AudioBuffer<float>& b, int start, int count)
+{
+    float step = 0.0f;
+    for (int i = start + 1; i < start + count; ++i)
+        step = std::max (step, std::abs (b.getSample (0, i) - b.getSample (0, i - 1)));
+    return step;
+}
+} // namespace
+
+TEST (SubEngine, FoldsTheDetectedNoteIntoTheLowestOctave)
+{
+    struct Case
+    {
+        double input;
+        float voice;  // 0: no voice
+    };
+    const Case cases[] = { { 110.0, 55.0f }, { 98.0, 49.0f }, { 146.83, 36.71f }, { 65.4, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SubFixture sub;
+        const auto out = sub.feed (c.input, 0.5f, 0.6);
+
+        if (c.voice > 0.0f)
+        {
+            EXPECT_NEAR (sub.engine.getVoiceFrequency(), c.voice, 0.01f) << c.input;
+            EXPECT_EQ (sub.engine.getVoiceAmplitude(), 1.0f) << c.input;
+            EXPECT_NEAR (amplitudeAt (out, (int) (0.4 * rate), (int) (0.2 * rate), c.voice), 1.0, 0.05) << c.input;
+            EXPECT_NEAR (out.getSample (1, 20000), out.getSample (0, 20000), 0.0f) << "every channel the same";
+        }
+        else
+        {
+            EXPECT_EQ (sub.engine.getVoiceAmplitude(), 0.0f) << c.input;
+            EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f) << c.input;
+        }
+    }
+}
+
+TEST (SubEngine, TheGateKeepsQuietInputSilentAndFadesAVoiceOverTheGlide)
+{
+    SubFixture quiet;
+    const auto out = quiet.feed (110.0, 0.1f, 0.5);
+    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+
+    SubFixture sub (100.0f);
+    sub.feed (110.0, 0.5f, 0.6);
+    ASSERT_EQ (sub.engine.getVoiceAmplitude(), 1.0f);
+
+    // Silence: the gate closes once the newest quarter of the analysis frame
+    // (23 ms) is quiet, then the voice fades over the 100 ms glide.
+    sub.feed (110.0, 0.0f, 0.06);
+    EXPECT_EQ (sub.engine.getAmplitudeTarget(), 0.0f);
+    EXPECT_GT (sub.engine.getVoiceAmplitude(), 0.3f);
+    EXPECT_LT (sub.engine.getVoiceAmplitude(), 1.0f);
+    sub.feed (110.0, 0.0f, 0.08);
+    EXPECT_EQ (sub.engine.getVoiceAmplitude(), 0.0f);
+}
+
+TEST (SubEngine, APitchThreeSemitonesFromTheHistoryIsDiscardedUntilTheHistoryFollows)
+{
+    SubFixture sub;
+    sub.feed (110.0, 0.5f, 0.6);
+    ASSERT_NEAR (sub.engine.getFrequencyTarget(), 55.0f, 0.01f);
+
+    // Jump a fifth up: the first detections disagree with the history.
+    bool discarded = false;
+    for (int i = 0; i < 200 && ! discarded; ++i)
+    {
+        sub.feed (164.81, 0.5f, 0.001);
+        discarded = sub.engine.getAmplitudeTarget() == 0.0f;
+    }
+    EXPECT_TRUE (discarded);
+
+    sub.feed (164.81, 0.5f, 0.5);
+    EXPECT_NEAR (sub.engine.getFrequencyTarget(), 41.20f, 0.01f) << "E3 folds to E1";
+    EXPECT_EQ (sub.engine.getAmplitudeTarget(), 1.0f);
+}
+
+TEST (SubEngine, RampLengthsFollowTheGlideTime)
+{
+    EXPECT_EQ (SubFixture (5.0f).engine.getRampLength(), 220);
+    EXPECT_EQ (SubFixture (200.0f).engine.getRampLength(), 8820);
+}
+
+TEST (SubEngine, MixScalesTheOutputButNotTheScope)
+{
+    SubFixture sub;
+    sub.engine.setMixPercent (50.0f);
+    const auto out = sub.feed (110.0, 0.5f, 0.6);
+
+    EXPECT_NEAR (amplitudeAt (out, (int) (0.4 * rate), (int) (0.2 * rate), 55.0), 0.5, 0.03);
+    std::vector<float> scope (4096);
+    sub.engine.copyScope (scope.data(), 4096);
+    EXPECT_NEAR (*std::max_element (scope.begin(), scope.end()), 1.0f, 0.01f);
+
+    sub.engine.reset();
+    std::vector<float> afterReset (64, 1.0f);
+    sub.engine.copyScope (afterReset.data(), 64);
+    EXPECT_EQ (*std::max_element (afterReset.begin(), afterReset.end()), 0.0f);
+}
+
+TEST (SubEngine, TheTrackerSeesTheLatestSamplesInTimeOrder)
+{
+    SubFixture sub;
+    // 200 Hz decimated to 11025 Hz moves at most 0.114 of the peak per sample;
+    // a frame stitched out of order would jump.
+    for (int check = 0; check < 5; ++check)
+    {
+        sub.feed (200.0, 0.5f, 0.1 + 0.0137 * check);
+        const auto& frame = sub.engine.getLastAnalysisFrame();
+        float peak = 0.0f, step = 0.0f;
+        for (size_t i = 1; i < frame.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (frame[i]));
+            step = std::max (step, std::abs (frame[i] - frame[i - 1]));
+        }
+        ASSERT_GT (peak, 0.3f);
+        EXPECT_LT (step, 0.13f * peak) << "check " << check;
+    }
+}
+
+TEST (SubEngine, AGlideChangeShapesTheNextRampWithoutMovingThePlayingVoice)
+{
+    SubFixture sub (5.0f);
+    sub.feed (110.0, 0.5f, 0.6);
+    ASSERT_NEAR (sub.engine.getVoiceFrequency(), 55.0f, 0.01f);
+
+    sub.engine.setGlideMs (200.0f);
+    EXPECT_EQ (sub.engine.getRampLength(), 8820);
+    EXPECT_NEAR (sub.engine.getVoiceFrequency(), 55.0f, 0.01f);
+    EXPECT_EQ (sub.engine.getVoiceAmplitude(), 1.0f);
+
+    // 110 Hz to 123.47 Hz (B2) is two semitones: accepted, and the voice glides
+    // from 55 to 61.74 Hz over 200 ms.
+    sub.feed (123.47, 0.5f, 0.1);
+    const float midway = sub.engine.getVoiceFrequency();
+    EXPECT_GT (midway, 55.5f);
+    EXPECT_LT (midway, 61.0f);
+    sub.feed (123.47, 0.5f, 0.3);
+    EXPECT_NEAR (sub.engine.getVoiceFrequency(), 61.74f, 0.01f);
+}
+
+TEST (SubEngine, TheInputGainMovesTheGate)
+{
+    struct Case
+    {
+        float inputDb, amplitude;
+        bool voice;
+    };
+    const Case cases[] = { { 0.0f, 0.1f, false }, { 12.0f, 0.1f, true }, { -24.0f, 0.5f, false }, { 0.0f, 0.5f, true } };
+
+    for (const auto& c : cases)
+    {
+        SubFixture sub;
+        sub.engine.setInputGainDb (c.inputDb);
+        sub.feed (110.0, c.amplitude, 0.6);
+        EXPECT_EQ (sub.engine.getVoiceAmplitude() > 0.0f, c.voice) << c.inputDb << " dB, amplitude " << c.amplitude;
+    }
+}
+
+TEST (SubEngine, EachWaveformKeepsItsFundamentalItsPeakAndItsBand)
+{
+    for (int shape = 0; shape < grumvale::SubVoiceShapes::numShapes; ++shape)
+    {
+        SubFixture sub (5.0f, shape);
+        const auto out = sub.feed (110.0, 0.5f, 1.0);
+        const int start = (int) (0.5 * rate), count = (int) (0.4 * rate);
+
+        const double fundamental = amplitudeAt (out, start, count, 55.0);
+        EXPECT_GT (fundamental, 0.5) << "shape " << shape;
+        for (int harmonic = 2; harmonic <= 6; ++harmonic)
+            EXPECT_LT (amplitudeAt (out, start, count, 55.0 * harmonic), fundamental) << "shape " << shape;
+        EXPECT_LT (amplitudeAt (out, start, count, 55.0 * 40), fundamental * 1e-3) << "shape " << shape << " at 2.2 kHz";
+        EXPECT_LE (out.getMagnitude (0, start, count), 1.0f + 1e-6f) << "shape " << shape;
+        EXPECT_GT (out.getMagnitude (0, start, count), 0.9f) << "shape " << shape;
+    }
+}
+
+TEST (SubEngine, TheSineIsPureAndSwitchingWaveformsDoesNotClick)
+{
+    SubFixture sub (5.0f, 0);
+    const auto steady = sub.feed (110.0, 0.5f, 1.0);
+    const int start = (int) (0.5 * rate), count = (int) (0.4 * rate);
+    EXPECT_LT (amplitudeAt (steady, start, count, 110.0), 1e-4);
+    EXPECT_LT (amplitudeAt (steady, start, count, 165.0), 1e-4);
+
+    float worstSteadyStep = maxStep (steady, start, count);
+    for (int shape : { 4, 1, 3, 2, 0 })
+    {
+        sub.engine.setWaveform (shape);
+        const auto out = sub.feed (110.0, 0.5f, 0.2);
+        const float steadyStep = maxStep (out, 2000, 6000);
+        worstSteadyStep = std::max (worstSteadyStep, steadyStep);
+        EXPECT_LT (maxStep (out, 0, 2000), 1.2f * worstSteadyStep) << "switch to shape " << shape;
+    }
+}
+
+TEST (SubEngine, SteadyBlocksAllocateNothing)
+{
+    SubFixture sub;
+    sub.feed (110.0, 0.5f, 0.1);
+
+    auto input = testsignals::sine (2, block, 110.0, rate, 0.5f);
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+        sub.engine.process (input);
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (SubEngineInThePlugin, ABassNoteBringsTheFoldedVoiceAndSoloLeavesOnlyIt)
+{
+    for (int order : { 0, 2 })
+    {
+        ProcessorHarness harness;
+        harness.setPlain ("oversample", (float) order);
+        harness.setPlain ("subEngineMix", 100.0f);
+        harness.setPlain ("subEngineOut", -6.0f);
+        harness.setPlain ("subEngineSolo", 1.0f);
+        harness.prepare (rate, 512);
+
+        const auto out = harness.run (testsignals::sine (2, 44100, 110.0, rate, 0.5f), 512);
+        const int start = 22050, count = 17640;
+        const double voice = amplitudeAt (out, start, count, 55.0);
+        EXPECT_NEAR (voice, juce::Decibels::decibelsToGain (-6.0), 0.05) << "order " << order;
+        EXPECT_LT (amplitudeAt (out, start, count, 110.0), 0.01) << "the solo leaves the input out, order " << order;
+    }
+}
