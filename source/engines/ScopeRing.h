@@ -59,7 +59,7 @@ public:
     int publishedIndex() const noexcept { return writeIndex.load(); }
 
 private:
-    std::array<std::array<float, size>, NumRings> rings {};
+    std::array<std::array<float, (size_t) size>, (size_t) NumRings> rings {};
     std::atomic<int> writeIndex { 0 };
 };
 

@@ -136,7 +136,9 @@ TEST (HostedPlugin, ReportsTheSameLatencyAsTheProcessorForEachOversamplingSettin
 
             EXPECT_EQ (instance->getLatencySamples(), local.getLatencySamples());
             if (order > 0)
+            {
                 EXPECT_GT (instance->getLatencySamples(), 0);
+            }
             instance->releaseResources();
         }
     }
