@@ -142,7 +142,7 @@ void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, 
             path->copyFrom (ch, 0, working, ch, 0, numSamples);
     }
 
-    delayPass (cleanBuffer, cleanDelay);
+    grumvale::delayPass (cleanBuffer, cleanDelay);
 
     // The Bass Stack brings its own latency; when it sleeps its line keeps
     // running so that waking it up does not replay stale audio.
@@ -152,11 +152,11 @@ void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, 
     }
     else
     {
-        delayPass (bassStackBuffer, bassStackDelay);
+        grumvale::delayPass (bassStackBuffer, bassStackDelay);
         bassStackBuffer.clear();
     }
 
-    delayPass (subEngineBuffer, subEngineDelay);
+    grumvale::delayPass (subEngineBuffer, subEngineDelay);
     if (isActive (subEngine.getMix()))
         subEngine.process (subEngineBuffer);
     else
@@ -183,19 +183,6 @@ void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, 
         rumbler.process (working);
     if (isActive (shaker.getMix()))
         shaker.process (working);
-}
-
-void GrumvaleAudioProcessor::delayPass (juce::AudioBuffer<float>& buffer, AlignmentDelay& line) noexcept
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        float* samples = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            line.pushSample (ch, samples[i]);
-            samples[i] = line.popSample (ch);
-        }
-    }
 }
 
 void GrumvaleAudioProcessor::storeLevels (const juce::AudioBuffer<float>& buffer,

@@ -200,7 +200,7 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
     subEngine.setOversamplingFactor (order >= 1 ? 1 << order : 1);
 
     bool prepared = false;
-    const int blockSize = getBlockSize();
+    const int hostBlockSize = getBlockSize();
 
     if (order <= 0)
     {
@@ -212,7 +212,7 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
 
         if (hostSampleRate > 0.0)
         {
-            prepareChain (0, blockSize);
+            prepareChain (0, hostBlockSize);
             prepared = true;
         }
     }
@@ -223,10 +223,10 @@ void GrumvaleAudioProcessor::rebuildForOversampling (int order)
 
         if (hostSampleRate > 0.0)
         {
-            oversampler->initProcessing ((size_t) blockSize);
+            oversampler->initProcessing ((size_t) hostBlockSize);
             oversampler->reset();
-            oversamplerBlockSize = blockSize;
-            prepareChain (order, blockSize);
+            oversamplerBlockSize = hostBlockSize;
+            prepareChain (order, hostBlockSize);
             prepared = true;
         }
     }

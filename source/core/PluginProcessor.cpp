@@ -119,13 +119,13 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     alignToEngineLatency (order);
 }
 
-void GrumvaleAudioProcessor::prepareChain (int order, int blockSize)
+void GrumvaleAudioProcessor::prepareChain (int order, int hostBlockSize)
 {
     const int factor = order >= 1 ? 1 << order : 1;
     subEngine.setOversamplingFactor (factor);
 
     const juce::dsp::ProcessSpec spec { hostSampleRate * factor,
-                                        (juce::uint32) (blockSize * factor),
+                                        (juce::uint32) (hostBlockSize * factor),
                                         (juce::uint32) getTotalNumInputChannels() };
 
     for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })

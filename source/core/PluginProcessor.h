@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AnalogStage.h"
+#include "engines/AlignmentDelay.h"
 #include "core/ParameterTable.h"
 #include "core/SpectrumAnalyser.h"
 #include "engines/BassStackEngine.h"
@@ -86,8 +87,6 @@ public:
 private:
     static constexpr int maxChannels = 2;
 
-    using AlignmentDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     void prepareChain (int order, int blockSize);
     void alignToEngineLatency (int order);
     std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase);
@@ -105,7 +104,6 @@ private:
 
     void processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo, bool subSolo);
     void processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo);
-    static void delayPass (juce::AudioBuffer<float>& buffer, AlignmentDelay& line) noexcept;
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
 
     std::array<std::atomic<float>*, grumvale::numParameters> rawValues {};
@@ -131,7 +129,7 @@ private:
     std::atomic<bool> analogOn { false };
     std::atomic<bool> bypassOn { false };
 
-    AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
+    grumvale::AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
 
     grumvale::AnalogStage analog;
 

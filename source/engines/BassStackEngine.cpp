@@ -9,12 +9,53 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = (float) spec.sampleRate;
     numChannels = std::max (1, (int) spec.numChannels);
+    preparedSpec = { spec.sampleRate, spec.maximumBlockSize, (juce::uint32) numChannels };
+
+    oneOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
+    twoOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
+
+    buildShifters();
+    inputDelay.prepare (preparedSpec);
+    oneOctaveAlignment.prepare (preparedSpec);
+    setDelays();
+    prepared = true;
+
     reset();
 }
 
 void BassStackEngine::reset()
 {
+    oneOctaveBuffer.clear();
+    twoOctaveBuffer.clear();
     scope.clear();
+}
+
+// The shifters refuse rates above 384 kHz (96 kHz hosts with 8x
+// oversampling); the engine then stays silent and adds no latency rather than
+// taking the host down with an exception.
+void BassStackEngine::buildShifters()
+{
+    const int rate = (int) sampleRate;
+    try
+    {
+        oneOctave = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.5f, quality);
+        twoOctaves = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.25f, quality);
+        latency = std::max (oneOctave->getLatencySamples(), twoOctaves->getLatencySamples());
+    }
+    catch (const std::exception&)
+    {
+        oneOctave.reset();
+        twoOctaves.reset();
+        latency = 0;
+    }
+}
+
+void BassStackEngine::setDelays()
+{
+    inputDelay.setMaximumDelayInSamples (2 * latency);
+    inputDelay.setDelay ((float) latency);
+    oneOctaveAlignment.setMaximumDelayInSamples (2 * latency);
+    oneOctaveAlignment.setDelay ((float) (oneOctave != nullptr ? latency - oneOctave->getLatencySamples() : 0));
 }
 
 void BassStackEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
@@ -23,7 +64,110 @@ void BassStackEngine::setMixPercent (float percent) noexcept { mix = engine::mix
 
 void BassStackEngine::setQuality (int q)
 {
+    if (q == quality)
+        return;
+
     quality = q;
+    if (! prepared)
+        return;
+
+    const int previousLatency = latency;
+    buildShifters();
+    setDelays();
+
+    if (latency != previousLatency && onLatencyChanged)
+        onLatencyChanged();
+}
+
+void BassStackEngine::process (juce::AudioBuffer<float>& block)
+{
+    const int channels = block.getNumChannels();
+    const int samples = block.getNumSamples();
+    if (samples == 0 || channels == 0)
+        return;
+
+    if (channels != numChannels)
+    {
+        // A layout the engine was not prepared for: shifters and delays follow it.
+        numChannels = channels;
+        preparedSpec.numChannels = (juce::uint32) channels;
+        buildShifters();
+        inputDelay.prepare (preparedSpec);
+        oneOctaveAlignment.prepare (preparedSpec);
+        setDelays();
+    }
+
+    if (oneOctave == nullptr || twoOctaves == nullptr)
+    {
+        block.clear();
+        return;
+    }
+
+    if (oneOctaveBuffer.getNumSamples() != samples || oneOctaveBuffer.getNumChannels() != channels)
+    {
+        oneOctaveBuffer.setSize (channels, samples, false, false, true);
+        twoOctaveBuffer.setSize (channels, samples, false, false, true);
+    }
+
+    block.applyGain (juce::Decibels::decibelsToGain (inputGainDb));
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        oneOctaveBuffer.copyFrom (ch, 0, block, ch, 0, samples);
+        twoOctaveBuffer.copyFrom (ch, 0, block, ch, 0, samples);
+    }
+
+    shiftInPieces (*oneOctave, oneOctaveBuffer);
+    shiftInPieces (*twoOctaves, twoOctaveBuffer);
+
+    delayPass (block, inputDelay);
+    if (oneOctave->getLatencySamples() < latency)
+        delayPass (oneOctaveBuffer, oneOctaveAlignment);
+
+    const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);
+    int slot = scope.beginWrite();
+    for (int i = 0; i < std::min (samples, ScopeRing<3>::size); ++i, slot = ScopeRing<3>::next (slot))
+    {
+        scope.write (inputRing, slot, outputGain * block.getSample (0, i));
+        scope.write (oneOctaveRing, slot, outputGain * oneOctaveBuffer.getSample (0, i));
+        scope.write (twoOctaveRing, slot, outputGain * twoOctaveBuffer.getSample (0, i));
+    }
+    scope.publish (slot);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* out = block.getWritePointer (ch);
+        const float* one = oneOctaveBuffer.getReadPointer (ch);
+        const float* two = twoOctaveBuffer.getReadPointer (ch);
+
+        for (int i = 0; i < samples; ++i)
+        {
+            const float selection = octave;  // read per sample: the listener may move it mid-block
+            if (selection == 0.0f)
+                out[i] = one[i];
+            else if (selection == 1.0f)
+                out[i] = two[i];
+            else if (selection == 2.0f)
+                out[i] = one[i] + two[i];
+        }
+    }
+
+    block.applyGain (outputGain);
+    block.applyGain (mix);
+}
+
+// The shifters take at most 8192 samples a call; with 8x oversampling a host
+// block of more than 1024 samples gives the engine more than that.
+void BassStackEngine::shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer) noexcept
+{
+    std::array<float*, 32> channels {};
+    for (int start = 0; start < layer.getNumSamples(); start += FastRubberBandPitchShifter::maxBlockSize)
+    {
+        const int length = std::min (FastRubberBandPitchShifter::maxBlockSize, layer.getNumSamples() - start);
+        for (int ch = 0; ch < layer.getNumChannels(); ++ch)
+            channels[(size_t) ch] = layer.getWritePointer (ch, start);
+        shifter.process (channels.data(), channels.data(), length);
+    }
 }
 
 } // namespace grumvale

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "dsp/FastRubberBandPitchShifter.h"
+#include "engines/AlignmentDelay.h"
 #include "engines/ScopeRing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <functional>
+#include <memory>
 
 namespace grumvale
 {
 
-// One and two octaves below the input, from real-time pitch shifting. The
-// shifters arrive with their own change; until then `process` leaves the block
-// as it came and the engine adds no latency.
+// One and two octaves below the input, from two pitch shifters. The layers
+// leave aligned to each other at the larger of the two shifters' delays, which
+// is the engine's latency.
 class BassStackEngine
 {
 public:
@@ -20,12 +23,15 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
-    void process (juce::AudioBuffer<float>&) noexcept {}
+    void process (juce::AudioBuffer<float>& block);
 
     void setInputGainDb (float db) noexcept;
     void setOutputGainDb (float db) noexcept;
     void setMixPercent (float percent) noexcept;
     void setOctave (float choiceIndex) noexcept { octave = choiceIndex; }
+
+    // Rebuilds the shifters when the value changes; never call it while
+    // `process` may run.
     void setQuality (int q);
 
     float getInputGainDb() const noexcept { return inputGainDb; }
@@ -47,13 +53,25 @@ public:
     bool solo = false;
 
 private:
+    void buildShifters();
+    void setDelays();
+    void shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer) noexcept;
+
     float sampleRate = 44100.0f;
     int numChannels = 1;
     int quality = 0;
     float octave = 0.0f;
     float mix = 0.0f;
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
+
+    std::unique_ptr<FastRubberBandPitchShifter> oneOctave, twoOctaves;
     int latency = 0;
+    bool prepared = false;
+
+    juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
+    AlignmentDelay inputDelay, oneOctaveAlignment;
+    juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };
+
     ScopeRing<3> scope;
 };
 

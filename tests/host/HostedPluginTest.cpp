@@ -127,7 +127,7 @@ TEST (HostedPlugin, ReportsTheSameLatencyAsTheProcessorForEachOversamplingSettin
             auto instance = loadPlugin (rate, 512);
             ASSERT_NE (instance, nullptr);
             setPlain (*instance, "oversample", (float) order);
-            instance->prepareToPlay (rate, 512);
+            pluginhost::prepare (*instance, rate, 512);
 
             GrumvaleAudioProcessor local;
             local.parameters.getParameter ("oversample")->setValueNotifyingHost (order / 3.0f);
@@ -189,7 +189,7 @@ TEST (HostedPlugin, LongNoiseInEveryBlockSizeStaysFinite)
         }
 
         // A host that changes its block size mid-stream without preparing again.
-        instance->prepareToPlay (rate, 4096);
+        pluginhost::prepare (*instance, rate, 4096);
         juce::MidiBuffer midi;
         int position = 0;
         for (int block : { 4096, 32, 1000, 4096, 17, 512 })

@@ -60,7 +60,7 @@ protected:
 
 TEST_F (RenderTool, RendersAWavThroughTheBuiltPlugin)
 {
-    const auto result = runRender ({ "--set", "mix=50", "--set", "oversample=1", "--block", "300",
+    const auto result = runRender ({ "--set", "mix=100", "--set", "oversample=1", "--block", "300",
                                      input.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("latency")) << result.output;
@@ -76,7 +76,7 @@ TEST_F (RenderTool, RendersAWavThroughTheBuiltPlugin)
 
     juce::AudioBuffer<float> audio (2, 96000);
     reader->read (&audio, 0, 96000, 0, true, true);
-    EXPECT_GT (audio.getRMSLevel (0, 48000, 48000), 0.2f);
+    EXPECT_NEAR (audio.getRMSLevel (0, 48000, 48000), 0.5f / std::sqrt (2.0f), 0.01f) << "aligned to the input";
 }
 
 TEST_F (RenderTool, RejectsBadRequestsWithAMessageAndWritesNothing)
@@ -137,5 +137,7 @@ TEST_F (RenderTool, AppliesASavedStateBlob)
     juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     const float expected = 0.5f / std::sqrt (2.0f) * juce::Decibels::decibelsToGain (-24.0f);
-    EXPECT_NEAR (audio.getRMSLevel (0, 0, audio.getNumSamples()), expected, expected * 0.02f);
+    // At mix 0 the output is the undelayed dry signal; the render takes the
+    // latency out, so only the first half is compared.
+    EXPECT_NEAR (audio.getRMSLevel (0, 0, audio.getNumSamples() / 2), expected, expected * 0.02f);
 }

@@ -78,9 +78,10 @@ TEST (LevelFeed, ConstantHalfReadsHalfOnBothMetersAndOnlyTheInputSpectrumMovesAt
 {
     ProcessorHarness harness;
     harness.prepare (44100.0, 512);
-    juce::AudioBuffer<float> input (2, 4096);
+    const int length = harness.processor.getLatencySamples() + 4096;
+    juce::AudioBuffer<float> input (2, length);
     for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::fill (input.getWritePointer (ch), 0.5f, 4096);
+        juce::FloatVectorOperations::fill (input.getWritePointer (ch), 0.5f, length);
 
     harness.run (input, 512);
 
@@ -102,9 +103,10 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     ProcessorHarness harness;
     harness.setPlain ("input", -6.0f);
     harness.setPlain ("output", 6.0f);
-    harness.prepare (44100.0, 512);
+    harness.prepare (44100.0, 500);  // whole periods of 441 Hz per block
 
-    harness.run (testsignals::sine (2, 8192, 441.0, 44100.0, 0.2f), 512);
+    const int blocks = harness.processor.getLatencySamples() / 500 + 16;
+    harness.run (testsignals::sine (2, blocks * 500, 441.0, 44100.0, 0.2f), 500);
 
     const float rms = 0.2f / std::sqrt (2.0f);
     EXPECT_NEAR (harness.processor.inputLevels[0].load(), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);

@@ -126,15 +126,17 @@ TEST (MasterChain, HardClipLimitsToUnity)
 {
     ProcessorHarness harness;
     harness.prepare (rate, block);
-    juce::AudioBuffer<float> input (2, 1024);
-    for (int i = 0; i < 1024; ++i)
+    const int latency = harness.processor.getLatencySamples();
+    const int length = latency + 1024;
+
+    juce::AudioBuffer<float> input (2, length);
+    for (int i = 0; i < length; ++i)
         input.setSample (0, i, 2.0f), input.setSample (1, i, -3.0f);
 
     const auto output = harness.run (input, block);
-    const int latency = harness.processor.getLatencySamples();
-    EXPECT_EQ (output.getSample (0, 1000), 1.0f);
-    EXPECT_EQ (output.getSample (1, 1000), -1.0f);
-    EXPECT_LE (output.getMagnitude (0, latency, 1024 - latency), 1.0f);
+    EXPECT_EQ (output.getSample (0, length - 1), 1.0f);
+    EXPECT_EQ (output.getSample (1, length - 1), -1.0f);
+    EXPECT_LE (output.getMagnitude (0, length), 1.0f);
 }
 
 TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheInput)
@@ -146,15 +148,16 @@ TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheIn
         harness.prepare (rate, block);
         EXPECT_FLOAT_EQ (harness.processor.wobbler.getSampleRate(), (float) rate * (float) (1 << order));
 
-        const auto input = testsignals::sine (2, 16384, 100.0, rate, 0.5f);
-        const auto output = harness.run (input, block);
         const int latency = harness.processor.getLatencySamples();
+        const auto input = testsignals::sine (2, latency + 16384, 100.0, rate, 0.5f);
+        const auto output = harness.run (input, block);
 
         // Past the filters' settling, the engine section (all engines asleep)
-        // returns the input delayed by the reported latency.
-        const auto tail = testsignals::slice (output, 8192, 8192);
-        const auto expected = testsignals::slice (delayed (input, latency), 8192, 8192);
-        EXPECT_LE (maxAbsDifference (tail, expected), 0.01f) << "order " << order;
+        // returns the input delayed by the reported latency, to within the
+        // fraction of a sample that the reported whole number leaves out.
+        const auto tail = testsignals::slice (output, latency + 8192, 8192);
+        const auto expected = testsignals::slice (delayed (input, latency), latency + 8192, 8192);
+        EXPECT_LE (maxAbsDifference (tail, expected), 0.015f) << "order " << order;
     }
 }
 
@@ -164,10 +167,11 @@ TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling
     harness.setPlain ("oversample", 3.0f);
     harness.prepare (rate, 512);
 
-    const auto input = testsignals::sine (2, 8192, 220.0, rate, 0.5f);
+    const int latency = harness.processor.getLatencySamples();
+    const auto input = testsignals::sine (2, latency + 8192, 220.0, rate, 0.5f);
     const auto output = harness.run (input, 2048);
     EXPECT_TRUE (testsignals::allFinite (output));
-    EXPECT_NEAR (output.getRMSLevel (0, 4096, 4096), input.getRMSLevel (0, 4096, 4096), 0.01f);
+    EXPECT_NEAR (output.getRMSLevel (0, latency + 4096, 4096), input.getRMSLevel (0, 4096, 4096), 0.01f);
 }
 
 TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
@@ -222,9 +226,10 @@ TEST (MasterChain, ALayoutChangeBetweenPreparationsRebuildsTheOversampler)
     ASSERT_TRUE (harness.processor.setBusesLayout ({ { stereo }, { stereo } }));
     harness.prepare (rate, block);
 
-    const auto input = testsignals::sine (2, 8192, 100.0, rate, 0.5f);
+    const int latency = harness.processor.getLatencySamples();
+    const auto input = testsignals::sine (2, latency + 8192, 100.0, rate, 0.5f);
     const auto output = harness.run (input, block);
     EXPECT_TRUE (testsignals::allFinite (output));
-    EXPECT_NEAR (output.getRMSLevel (1, 4096, 4096), input.getRMSLevel (1, 4096, 4096), 0.01f)
+    EXPECT_NEAR (output.getRMSLevel (1, latency + 4096, 4096), input.getRMSLevel (1, 4096, 4096), 0.01f)
         << "the second channel goes through the engine section too";
 }

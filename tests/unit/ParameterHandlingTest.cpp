@@ -186,7 +186,8 @@ TEST (ParameterHandling, StateRestoreWithAnotherOversamplingRebuildsBeforeTheNex
     EXPECT_EQ (restored.processor.getOversamplingOrder(), 3);
     EXPECT_FLOAT_EQ (restored.processor.wobbler.getSampleRate(), 44100.0f * 8.0f);
 
-    auto output = restored.run (testsignals::sine (2, 4096, 100.0, 44100.0), 128);
+    const int latency = restored.processor.getLatencySamples();
+    auto output = restored.run (testsignals::sine (2, latency + 4096, 100.0, 44100.0), 128);
     EXPECT_TRUE (testsignals::allFinite (output));
-    EXPECT_GT (output.getRMSLevel (0, 2048, 2048), 0.3f);
+    EXPECT_GT (output.getRMSLevel (0, latency + 2048, 2048), 0.3f);
 }

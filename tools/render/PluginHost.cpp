@@ -36,6 +36,21 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, i
     return *instance.getParameters()[index];
 }
 
+// JUCE's host reads the plug-in's latency before activating it, so it sees
+// the latency of the previous activation until the plug-in's asynchronous
+// notice arrives, and it skips a preparation with unchanged settings. A tool
+// without a running message loop therefore activates twice: the second
+// activation reads what the first one set.
+void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        instance.releaseResources();
+        instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+    }
+}
+
 // JUCE's VST3 hosting keeps a component's state as base64 inside its own XML.
 void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
 {
@@ -57,8 +72,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce
                                  double sampleRate, int blockSize, RenderSummary& summary)
 {
     const int numChannels = input.getNumChannels();
-    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    instance.prepareToPlay (sampleRate, blockSize);
+    prepare (instance, sampleRate, blockSize);
 
     const int latency = instance.getLatencySamples();
     const int total = input.getNumSamples() + latency;

@@ -19,6 +19,10 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, i
 // project) the way a VST3 host restores a component's state.
 void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob);
 
+// prepareToPlay as a host calls it, with the latency of this preparation
+// read back.
+void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
+
 // A plain value (e.g. 50 for a mix of 50 %, 2 for "4x") as the normalised
 // value a host sends.
 float normalisedFromPlain (int index, float plainValue);

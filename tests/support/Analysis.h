@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+// Measurements on rendered audio for the tests.
+namespace analysis
+{
+
+// Magnitude spectrum of a Hann-windowed signal, zero-padded to a power of two;
+// bin k stands for k * rate / size.
+struct Spectrum
+{
+    std::vector<double> magnitude;
+    double binHz = 0.0;
+
+    // Frequency of the strongest bin in [lowHz, highHz], refined by a parabola
+    // through the log magnitudes.
+    double peakFrequency (double lowHz, double highHz) const;
+    double peakMagnitude (double lowHz, double highHz) const;
+};
+
+Spectrum spectrum (const float* samples, int count, double sampleRate);
+
+// Delay of `output` against `input` by correlating their short-time RMS
+// envelopes (hops of `hop` samples), searched up to `maxLag` samples.
+double envelopeLag (const float* input, const float* output, int count, int hop, int maxLag);
+
+} // namespace analysis
