@@ -1,6 +1,8 @@
 // Cost of each engine's process on a 512-sample stereo block at 48 kHz.
 
+#include "dsp/FastRubberBandPitchShifter.h"
 #include "dsp/PitchMPM.h"
+#include "engines/BassStackEngine.h"
 #include "engines/RumblerEngine.h"
 #include "engines/ShakerEngine.h"
 #include "engines/SubEngine.h"
@@ -105,3 +107,50 @@ void BM_SubEngine (benchmark::State& state)
 
 BENCHMARK (BM_PitchMPM);
 BENCHMARK (BM_SubEngine)->Arg (1)->Arg (8)->ArgName ("oversamplingFactor");
+
+namespace
+{
+// Range 0: quality, range 1: oversampling factor.
+void BM_PitchShifter (benchmark::State& state)
+{
+    const int factor = (int) state.range (1);
+    const int block = blockSize * factor;
+    grumvale::FastRubberBandPitchShifter shifter ((int) sampleRate * factor, 2, 0.5f, (int) state.range (0));
+
+    auto buffer = noiseBlock();
+    buffer.setSize (2, block, true, true);
+    for (auto _ : state)
+    {
+        shifter.process (buffer.getArrayOfWritePointers(), buffer.getArrayOfWritePointers(), block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+void BM_BassStack (benchmark::State& state)
+{
+    const int factor = (int) state.range (1);
+    const int block = blockSize * factor;
+    grumvale::BassStackEngine engine;
+    engine.setQuality ((int) state.range (0));
+    engine.setMixPercent (100.0f);
+    engine.setOctave (2.0f);
+    engine.prepare ({ sampleRate * factor, (juce::uint32) block, 2 });
+
+    auto source = noiseBlock();
+    source.setSize (2, block, true, true);
+    juce::AudioBuffer<float> buffer (2, block);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        engine.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (BM_PitchShifter)->ArgsProduct ({ { 0, 1 }, { 1, 2, 4, 8 } })->ArgNames ({ "quality", "factor" });
+BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 1, 2, 4, 8 } })->ArgNames ({ "quality", "factor" });

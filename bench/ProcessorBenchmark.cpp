@@ -57,6 +57,17 @@ void BM_ProcessorDefaults (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder");
 
+// The Bass Stack alone at mix 100, both octaves.
+void BM_ProcessorBassStack (benchmark::State& state)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "oversample", (float) state.range (0));
+    setPlain (processor, "bassStackMix", 100.0f);
+    setPlain (processor, "bassStackOct", 2.0f);
+    runProcessor (state, processor);
+}
+BENCHMARK (BM_ProcessorBassStack)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+
 // The Wobbler, the Rumbler and the Shaker at mix 100.
 void BM_ProcessorModulationEngines (benchmark::State& state)
 {

@@ -99,4 +99,15 @@ double envelopeLag (const float* input, const float* output, int count, int hop,
     return ((double) best + offset) * hop;
 }
 
+double energyCentroid (const std::vector<float>& x, size_t from, size_t to)
+{
+    double weighted = 0.0, energy = 0.0;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+    {
+        weighted += (double) x[i] * x[i] * (double) i;
+        energy += (double) x[i] * x[i];
+    }
+    return energy > 0.0 ? weighted / energy : (double) from;
+}
+
 } // namespace analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Measurements on rendered audio for the tests.
@@ -24,5 +25,8 @@ Spectrum spectrum (const float* samples, int count, double sampleRate);
 // Delay of `output` against `input` by correlating their short-time RMS
 // envelopes (hops of `hop` samples), searched up to `maxLag` samples.
 double envelopeLag (const float* input, const float* output, int count, int hop, int maxLag);
+
+// Energy centroid of x[from, to) in samples (to is clipped to the size).
+double energyCentroid (const std::vector<float>& x, std::size_t from, std::size_t to);
 
 } // namespace analysis

@@ -38,18 +38,6 @@ std::vector<float> gatedTone (double f0, double rate, double seconds)
     return x;
 }
 
-// Energy centroid of x over [from, to), in samples.
-double centroid (const std::vector<float>& x, size_t from, size_t to)
-{
-    double weighted = 0.0, energy = 0.0;
-    for (size_t i = from; i < std::min (to, x.size()); ++i)
-    {
-        weighted += (double) x[i] * x[i] * (double) i;
-        energy += (double) x[i] * x[i];
-    }
-    return weighted / energy;
-}
-
 // Mono signal through the shifter in host blocks, in place.
 std::vector<float> shift (FastRubberBandPitchShifter& shifter, std::vector<float> x, int block)
 {
@@ -230,8 +218,8 @@ TEST (PitchShifter, TheLayerLagsTheInputByTheReportedLatencyThroughout)
             for (size_t start = period; start + period + (size_t) latency < in.size(); start += period)
             {
                 const auto outStart = start + (size_t) latency;
-                const double lag = centroid (out, outStart - margin, outStart + note + margin)
-                                   - centroid (in, start, start + note);
+                const double lag = analysis::energyCentroid (out, outStart - margin, outStart + note + margin)
+                                   - analysis::energyCentroid (in, start, start + note);
                 EXPECT_NEAR (lag, latency, spread * rate) << "note at " << (double) start / rate << " s";
                 sum += lag;
                 ++notes;

@@ -1,0 +1,225 @@
+#include "engines/BassStackEngine.h"
+#include "support/Analysis.h"
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int block = 512;
+
+struct BassStackFixture
+{
+    explicit BassStackFixture (float octave, int quality = 0)
+    {
+        engine.setMixPercent (100.0f);
+        engine.setOctave (octave);
+        engine.setQuality (quality);
+        engine.prepare ({ rate, (juce::uint32) block, 1 });
+    }
+
+    std::vector<float> run (const std::vector<float>& input)
+    {
+        std::vector<float> out (input);
+        for (size_t start = 0; start < out.size(); start += block)
+        {
+            float* channel = out.data() + start;
+            juce::AudioBuffer<float> piece (&channel, 1, (int) std::min ((size_t) block, out.size() - start));
+            engine.process (piece);
+        }
+        return out;
+    }
+
+    grumvale::BassStackEngine engine;
+};
+
+std::vector<float> tone (double frequency, double seconds, float amplitude = 0.4f)
+{
+    const auto buffer = testsignals::sine (1, (int) (seconds * rate), frequency, rate, amplitude);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+// Smooth 0.3 s notes of a 110 Hz bass tone, one every 0.6 s.
+std::vector<float> notes (double seconds)
+{
+    std::vector<float> x ((size_t) (seconds * rate));
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate, phase = std::fmod (t, 0.6);
+        double v = 0.0;
+        for (int h = 1; h <= 4; ++h)
+            v += std::sin (6.283185307179586 * 110.0 * h * t) / h;
+        x[i] = (float) (phase < 0.3 ? 0.3 * v * (0.5 - 0.5 * std::cos (6.283185307179586 * phase / 0.3)) : 0.0);
+    }
+    return x;
+}
+
+// Average delay of the notes' energy centres, output against input.
+double averageNoteDelay (const std::vector<float>& in, const std::vector<float>& out, int latency)
+{
+    using analysis::energyCentroid;
+    const auto period = (size_t) (0.6 * rate), note = (size_t) (0.3 * rate);
+    double sum = 0.0;
+    int count = 0;
+    for (size_t start = period; start + period + (size_t) latency < in.size(); start += period, ++count)
+        sum += energyCentroid (out, start + (size_t) latency - note / 2, start + (size_t) latency + note + note / 2)
+               - energyCentroid (in, start, start + note);
+    return sum / count;
+}
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (x.size() - from));
+}
+} // namespace
+
+TEST (BassStack, OneOctaveDownArrivesAtTheEngineLatency)
+{
+    BassStackFixture stack (0.0f);
+    const auto out = stack.run (tone (220.0, 4.0));
+    const auto s = analysis::spectrum (out.data() + (int) rate, 3 * (int) rate, rate);
+    EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0, 0.25);
+
+    const auto in = notes (10.0);
+    BassStackFixture timed (0.0f);
+    const auto layer = timed.run (in);
+    EXPECT_NEAR (averageNoteDelay (in, layer, timed.engine.getLatencySamples()), timed.engine.getLatencySamples(),
+                 0.0015 * rate);
+}
+
+TEST (BassStack, BothOctavesAreTheSumOfTheLayersAlignedAtTheLatency)
+{
+    const auto in = notes (10.0);
+    BassStackFixture one (0.0f), two (1.0f), both (2.0f);
+    const auto a = one.run (in), b = two.run (in), sum = both.run (in);
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+        worst = std::max (worst, std::abs (sum[i] - (a[i] + b[i])));
+    EXPECT_LT (worst, 1e-5f);
+
+    const int latency = both.engine.getLatencySamples();
+    EXPECT_NEAR (averageNoteDelay (in, a, latency), latency, 0.0015 * rate) << "one octave down";
+    EXPECT_NEAR (averageNoteDelay (in, b, latency), latency, 0.01 * rate) << "two octaves down";
+}
+
+TEST (BassStack, InputGainFeedsTheShiftersAndOutputGainScalesLayersAndScope)
+{
+    const auto in = tone (220.0, 3.0, 0.2f);
+
+    BassStackFixture plain (0.0f), louder (0.0f), quieter (0.0f);
+    louder.engine.setInputGainDb (6.0f);
+    quieter.engine.setOutputGainDb (-6.0f);
+    const auto reference = plain.run (in), boosted = louder.run (in), cut = quieter.run (in);
+    const auto settled = (size_t) rate;
+
+    EXPECT_NEAR (rms (boosted, settled) / rms (reference, settled), 2.0, 0.1);
+    EXPECT_NEAR (rms (cut, settled) / rms (reference, settled), 0.5, 0.02);
+
+    std::vector<float> scopeFull (4096), scopeCut (4096);
+    plain.engine.copyScope (grumvale::BassStackEngine::oneOctaveRing, scopeFull.data(), 4096);
+    quieter.engine.copyScope (grumvale::BassStackEngine::oneOctaveRing, scopeCut.data(), 4096);
+    const auto peak = [] (const std::vector<float>& x)
+    { return std::abs (*std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); })); };
+    EXPECT_NEAR (peak (scopeCut) / peak (scopeFull), 0.5, 0.03);
+}
+
+TEST (BassStack, QualityChangesRebuildAndReportALatencyChangeOnce)
+{
+    grumvale::BassStackEngine stack;
+    int notices = 0;
+    stack.onLatencyChanged = [&] { ++notices; };
+
+    stack.setQuality (1);  // before prepare: only stored
+    EXPECT_EQ (notices, 0);
+    stack.prepare ({ rate, (juce::uint32) block, 2 });
+    const int highLatency = stack.getLatencySamples();
+    EXPECT_EQ (highLatency, std::max (grumvale::FastRubberBandPitchShifter ((int) rate, 2, 0.5f, 1).getLatencySamples(),
+                                      grumvale::FastRubberBandPitchShifter ((int) rate, 2, 0.25f, 1).getLatencySamples()));
+
+    stack.setQuality (1);
+    EXPECT_EQ (notices, 0) << "no change, no notice";
+
+    stack.setQuality (0);
+    const int fastLatency = stack.getLatencySamples();
+    EXPECT_EQ (notices, fastLatency != highLatency ? 1 : 0);
+}
+
+TEST (BassStack, EmptyBlocksAndUnsupportedRatesChangeNothingAndNeverThrow)
+{
+    BassStackFixture stack (0.0f);
+    stack.run (tone (220.0, 0.2));
+    std::vector<float> before (64), after (64);
+    stack.engine.copyScope (0, before.data(), 64);
+
+    juce::AudioBuffer<float> empty (1, 0);
+    stack.engine.process (empty);
+    stack.engine.copyScope (0, after.data(), 64);
+    EXPECT_EQ (before, after);
+
+    grumvale::BassStackEngine tooFast;
+    tooFast.setMixPercent (100.0f);
+    EXPECT_NO_THROW (tooFast.prepare ({ 768000.0, 4096, 2 }));
+    EXPECT_EQ (tooFast.getLatencySamples(), 0);
+    auto signal = testsignals::sine (2, 4096, 220.0, 768000.0);
+    tooFast.process (signal);
+    EXPECT_EQ (signal.getMagnitude (0, 4096), 0.0f);
+}
+
+TEST (BassStackInThePlugin, EightTimesOversamplingWithLargeHostBlocksStillGivesTheOctave)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("oversample", 3.0f);
+    harness.setPlain ("bassStackMix", 100.0f);
+    harness.setPlain ("bassStackSolo", 1.0f);
+    harness.prepare (rate, 2048);
+
+    const int latency = harness.processor.getLatencySamples();
+    const auto out = harness.run (testsignals::sine (2, latency + 4 * (int) rate, 220.0, rate, 0.4f), 2048);
+    const auto s = analysis::spectrum (out.getReadPointer (0, latency + (int) rate), 3 * (int) rate, rate);
+    EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0, 0.25);
+    EXPECT_LT (s.peakMagnitude (215.0, 225.0), 0.05 * s.peakMagnitude (105.0, 115.0)) << "the solo leaves the input out";
+}
+
+TEST (BassStackInThePlugin, QualityTogglesWhileAudioRunsStayFinite)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("bassStackMix", 100.0f);
+    harness.prepare (48000.0, 256);
+
+    std::atomic<bool> running { true }, finite { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> piece (2, 256);
+        int position = 0;
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    piece.setSample (ch, i, 0.4f * (float) std::sin (0.0288 * (position + i)));
+            position += 256;
+            harness.processBlock (piece);
+            finite = finite && testsignals::allFinite (piece);
+        }
+    });
+
+    for (int toggle = 0; toggle < 12; ++toggle)
+    {
+        harness.setPlain (toggle % 3 == 2 ? "quality" : "bassStackQuality", (float) (toggle % 2 == 0));
+        std::this_thread::sleep_for (std::chrono::milliseconds (150));
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_FALSE (harness.processor.isSuspended());
+}
