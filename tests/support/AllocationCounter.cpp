@@ -1,7 +1,17 @@
 #include "AllocationCounter.h"
 
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+  #define GRUMVALE_SANITIZED 1
+ #endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+ #define GRUMVALE_SANITIZED 1
+#endif
+
 // The test binaries interpose the C allocator, so every heap allocation is
 // seen: operator new and JUCE's HeapBlock both end up here.
+#ifndef GRUMVALE_SANITIZED
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -10,18 +20,21 @@ void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 }
 
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
 }
 } // namespace
 
+#ifndef GRUMVALE_SANITIZED
 extern "C"
 {
 void* malloc (std::size_t size)
@@ -60,6 +73,16 @@ int posix_memalign (void** result, std::size_t alignment, std::size_t size)
     *result = __libc_memalign (alignment, size);
     return *result != nullptr ? 0 : 12 /* ENOMEM */;
 }
+}
+#endif
+
+bool AllocationCounter::available()
+{
+#ifdef GRUMVALE_SANITIZED
+    return false;
+#else
+    return true;
+#endif
 }
 
 AllocationCounter::AllocationCounter()

@@ -11,6 +11,9 @@ public:
 
     std::size_t count() const;
 
+    // False in sanitizer builds, whose runtimes own the allocator.
+    static bool available();
+
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 };

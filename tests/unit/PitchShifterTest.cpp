@@ -244,6 +244,8 @@ TEST (PitchShifter, TheHostBlockSizeDoesNotMoveTheOutput)
 
 TEST (PitchShifter, ProcessAllocatesNothing)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocation counting needs the plain allocator";
     FastRubberBandPitchShifter shifter (48000, 2, 0.25f, 1);
     std::vector<float> left (512), right (512);
     float* channels[] = { left.data(), right.data() };

@@ -6,6 +6,8 @@
 
 TEST (RealTimeSafety, SteadyBlocksAllocateNothingAtEveryOversamplingSetting)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocation counting needs the plain allocator";
     for (int order = 0; order <= 3; ++order)
     {
         for (bool enginesOn : { false, true })

@@ -251,6 +251,8 @@ TEST (SubEngine, TheSineIsPureAndSwitchingWaveformsDoesNotClick)
 
 TEST (SubEngine, SteadyBlocksAllocateNothing)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocation counting needs the plain allocator";
     SubFixture sub;
     sub.feed (110.0, 0.5f, 0.1);
 
