@@ -60,6 +60,8 @@ TEST (PitchMPM, SteadyCallsAllocateNothingAndRepeat)
     AllocationCounter counter;
     EXPECT_EQ (tracker.getPitch (samples.data()), first) << "no memory between calls";
     if (AllocationCounter::available())
+    {
         EXPECT_EQ (counter.count(), 0u);
+    }
     EXPECT_NEAR (first, 330.0f, 0.5f);
 }
