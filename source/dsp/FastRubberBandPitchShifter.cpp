@@ -87,7 +87,7 @@ FastRubberBandPitchShifter::FastRubberBandPitchShifter (int rate, size_t channel
                                                         Calibration calibration)
     : sampleRate (rate), numChannels (channels), pitchRatio (ratio), options (optionsFor (quality, rate)),
       chunkSize (rate < 32000 ? 256 : rate <= 96000 ? 512 : 1024),
-      latencyGuess ((size_t) ((double) rate * 0.02))
+      latencyGuess (rate > 0 ? (size_t) ((double) rate * 0.02) : 0)
 {
     if (rate < 1 || rate > 384000 || channels < 1 || channels > 32 || ! std::isfinite (ratio) || ratio <= 0.0f
         || ratio > 8.0f)
@@ -139,22 +139,31 @@ FastRubberBandPitchShifter::FastRubberBandPitchShifter (int rate, size_t channel
 
 // The delay depends only on the rate, the ratio and the options, and measuring
 // it costs a few seconds of audio through the stretcher; each combination is
-// measured once per process, on a mono instance.
+// measured once per process, on a mono instance. The lock covers only the
+// lookup, so one instance measuring never holds up another.
 int FastRubberBandPitchShifter::deliveredDelayFor (int rate, float ratio, int quality)
 {
     static std::mutex mutex;
     static std::map<std::tuple<int, float, int>, int> measured;
-
-    const std::lock_guard<std::mutex> lock (mutex);
     const auto key = std::make_tuple (rate, ratio, optionsFor (quality, rate));
 
-    if (const auto found = measured.find (key); found != measured.end())
-        return found->second;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (const auto found = measured.find (key); found != measured.end())
+            return found->second;
+    }
 
     FastRubberBandPitchShifter probe (rate, 1, ratio, quality, Calibration::skip);
     const int delay = std::max (0, probe.measureDeliveredDelay());
-    measured.emplace (key, delay);
-    return delay;
+
+    const std::lock_guard<std::mutex> lock (mutex);
+    return measured.emplace (key, delay).first->second;
+}
+
+void FastRubberBandPitchShifter::measureAhead (int rate, float ratio, int quality)
+{
+    if (rate >= 1 && rate <= 384000)
+        deliveredDelayFor (rate, ratio, quality);
 }
 
 FastRubberBandPitchShifter::~FastRubberBandPitchShifter() = default;

@@ -42,6 +42,10 @@ public:
 
     static int optionsFor (int quality, int sampleRate) noexcept;
 
+    // Measures the delay for a combination now, so that a later construction
+    // (say, on a quality change from the audio thread) finds it ready.
+    static void measureAhead (int sampleRate, float pitchRatio, int quality);
+
 private:
     enum class Calibration
     {

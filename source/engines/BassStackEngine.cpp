@@ -20,6 +20,11 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     setDelays();
     prepared = true;
 
+    // A quality change can arrive on the audio thread; its shifters should
+    // then find their delay measured already.
+    for (float ratio : { 0.5f, 0.25f })
+        FastRubberBandPitchShifter::measureAhead ((int) sampleRate, ratio, quality == 0 ? 1 : 0);
+
     reset();
 }
 

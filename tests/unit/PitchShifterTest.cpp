@@ -80,7 +80,7 @@ TEST (PitchShifter, RejectsInvalidConstructionValues)
         size_t channels;
         float ratio;
     };
-    const Case cases[] = { { 0, 1, 0.5f }, { 384001, 1, 0.5f }, { 44100, 0, 0.5f }, { 44100, 33, 0.5f },
+    const Case cases[] = { { 0, 1, 0.5f }, { -50, 1, 0.5f }, { 384001, 1, 0.5f }, { 44100, 0, 0.5f }, { 44100, 33, 0.5f },
                            { 44100, 1, 0.0f }, { 44100, 1, 8.5f }, { 44100, 1, -1.0f }, { 44100, 1, NAN } };
 
     for (const auto& c : cases)
