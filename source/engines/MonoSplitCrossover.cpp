@@ -1,5 +1,7 @@
 #include "engines/MonoSplitCrossover.h"
 
+#include <cmath>
+
 namespace grumvale
 {
 
@@ -37,6 +39,14 @@ void MonoSplitCrossover::reset()
         buffer->clear();
 }
 
+// A non-finite value would stay in the filter's state and spoil every later
+// block; the filter starts afresh instead.
+float MonoSplitCrossover::recoverFromNonFinite() noexcept
+{
+    filter.reset();
+    return 0.0f;
+}
+
 void MonoSplitCrossover::split (const juce::AudioBuffer<float>& block)
 {
     const int numChannels = block.getNumChannels();
@@ -67,6 +77,8 @@ void MonoSplitCrossover::split (const juce::AudioBuffer<float>& block)
             side[i] = (left[i] - right[i]) * 0.5f;
 
         low[i] = filter.processSample (0, mid[i]);
+        if (! std::isfinite (low[i]))
+            low[i] = recoverFromNonFinite();
         const float highMid = mid[i] - low[i];
 
         if (stereo)

@@ -36,6 +36,7 @@ public:
 private:
     void updateCrossover();
     void split (const juce::AudioBuffer<float>& block);
+    float recoverFromNonFinite() noexcept;
     void join (juce::AudioBuffer<float>& block);
 
     double sampleRate = 44100.0;

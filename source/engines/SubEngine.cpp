@@ -115,6 +115,14 @@ void SubEngine::analyse (float sample)
     for (auto& filter : analysisFilters)
         y = filter.processSample (y);
 
+    // A non-finite value would stay in the filters and keep the gate shut.
+    if (! std::isfinite (y))
+    {
+        for (auto& filter : analysisFilters)
+            filter.reset();
+        y = 0.0f;
+    }
+
     if (decimationCounter % decimation == 0)
     {
         newestSlot = decimationCounter / decimation;

@@ -382,3 +382,18 @@ TEST (ModulationInThePlugin, EachEngineAloneModulatesAt1xAnd4x)
         }
     }
 }
+
+TEST (MonoSplitCrossover, RecoversFromANonFiniteSample)
+{
+    grumvale::MonoSplitCrossover crossover;
+    crossover.prepare ({ 48000.0, 512, 2 }, 120.0);
+    auto poisoned = testsignals::noise (2, 512, 0.5f);
+    poisoned.setSample (0, 100, std::numeric_limits<float>::infinity());
+    crossover.process (poisoned, [] (juce::AudioBuffer<float>&) {});
+
+    const auto input = testsignals::noise (2, 512, 0.5f, 5);
+    auto next = input;
+    crossover.process (next, [] (juce::AudioBuffer<float>&) {});
+    EXPECT_TRUE (testsignals::allFinite (next));
+    EXPECT_LE (maxAbsDifference (next, input), 1e-5f);
+}

@@ -281,3 +281,16 @@ TEST (SubEngineInThePlugin, ABassNoteBringsTheFoldedVoiceAndSoloLeavesOnlyIt)
         EXPECT_LT (amplitudeAt (out, start, count, 110.0), 0.01) << "the solo leaves the input out, order " << order;
     }
 }
+
+TEST (SubEngine, ANonFiniteSampleDoesNotShutTheGateForGood)
+{
+    SubFixture sub;
+    juce::AudioBuffer<float> poisoned (2, block);
+    poisoned.clear();
+    poisoned.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    sub.engine.process (poisoned);
+
+    sub.feed (110.0, 0.5f, 0.6);
+    EXPECT_NEAR (sub.engine.getVoiceFrequency(), 55.0f, 0.01f);
+    EXPECT_EQ (sub.engine.getVoiceAmplitude(), 1.0f);
+}
