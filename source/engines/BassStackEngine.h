@@ -45,6 +45,7 @@ public:
 
     void copyScope (int ring, float* destination, int count) const noexcept { scope.copy (ring, destination, count); }
     void clearScope() noexcept { scope.clear(); }
+    int getScopeWriteIndex() const noexcept { return scope.publishedIndex(); }
 
     // Called when a quality change alters the latency.
     std::function<void()> onLatencyChanged;

@@ -161,6 +161,19 @@ TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheIn
     }
 }
 
+TEST (MasterChain, WithTwiceOversamplingTheEnginesSeeTwiceTheSamplesAtTwiceTheRate)
+{
+    ProcessorHarness harness;
+    harness.setPlain ("oversample", 1.0f);
+    harness.setPlain ("bassStackMix", 100.0f);
+    harness.prepare (rate, 256);
+    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), 2.0f * (float) rate);
+
+    auto block = testsignals::noise (2, 256, 0.3f);
+    harness.processBlock (block);
+    EXPECT_EQ (harness.processor.bassStack.getScopeWriteIndex(), 512);
+}
+
 TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)
 {
     ProcessorHarness harness;
