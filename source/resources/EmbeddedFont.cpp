@@ -1,4 +1,4 @@
-#include "gui/EmbeddedFont.h"
+#include "resources/EmbeddedFont.h"
 
 #include "BinaryData.h"
 
