@@ -67,6 +67,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOver
 void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     hostSampleRate = sampleRate;
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     const int numChannels = getTotalNumInputChannels();
 
     globalDryBuffer.setSize (numChannels, samplesPerBlock);

@@ -57,6 +57,10 @@ public:
     void getInputSpectrum (float* destination) const noexcept { spectra.readInput (destination); }
     void getOutputSpectrum (float* destination) const noexcept { spectra.readOutput (destination); }
 
+    // The host rate of the last preparation, readable from any thread; 0 until
+    // the host has prepared the plug-in.
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load (std::memory_order_relaxed); }
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<int> currentPage { 1 };
@@ -109,6 +113,7 @@ private:
     std::array<std::atomic<float>*, grumvale::numParameters> rawValues {};
 
     double hostSampleRate = 44100.0;
+    std::atomic<double> preparedSampleRate { 0.0 };
     int preparedChannels = 0;
 
     juce::AudioBuffer<float> globalDryBuffer;

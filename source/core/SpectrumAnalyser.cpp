@@ -43,15 +43,14 @@ void SpectrumAnalyser::publish (juce::SpinLock& lock) noexcept
 
     fft.performFrequencyOnlyForwardTransform (fftData.data());
 
+    for (int b = 0; b < numBins; ++b)
+        fftData[(size_t) b] = std::max (20.0f * std::log10 (std::max (fftData[(size_t) b], 0.00001f)), floorDb);
+
+    // The audio thread never waits for the window: a spectrum that meets a
+    // reader is dropped, and the next one follows 1024 samples later.
+    if (const juce::SpinLock::ScopedTryLockType hold (lock); hold.isLocked())
     {
-        const juce::SpinLock::ScopedLockType hold (lock);
-
-        for (int b = 0; b < numBins; ++b)
-        {
-            const float magnitude = std::max (fftData[(size_t) b], 0.00001f);
-            spectrumDb[(size_t) b] = std::max (20.0f * std::log10 (magnitude), floorDb);
-        }
-
+        std::copy (fftData.begin(), fftData.begin() + numBins, spectrumDb.begin());
         ready = true;
     }
 

@@ -23,7 +23,8 @@ public:
 
     SpectrumAnalyser();
 
-    // Feeds the mono average of the block's channels. Publishing takes `lock`.
+    // Feeds the mono average of the block's channels. Publishing only tries
+    // `lock`: while a reader holds it, that spectrum is dropped.
     void feed (const juce::AudioBuffer<float>& buffer, juce::SpinLock& lock) noexcept;
 
     // 512 slots, or -60 in each before the first spectrum. Caller holds the lock.

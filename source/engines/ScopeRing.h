@@ -10,7 +10,8 @@ namespace grumvale
 
 // Waveform snapshots the audio thread publishes for the window: `NumRings`
 // rings of 4096 samples written in step, sharing one write index. One writer,
-// lock-free readers; a reader may catch a slot mid-write, which only affects a drawing.
+// lock-free readers. The slots are relaxed atomics: a reader may see a slot
+// of the block being written, which only affects one drawing.
 template <int NumRings>
 class ScopeRing
 {
@@ -22,7 +23,8 @@ public:
 
     void write (int ring, int slot, float sample) noexcept
     {
-        rings[(size_t) ring][(size_t) slot] = std::isfinite (sample) ? std::clamp (sample, -1.0f, 1.0f) : 0.0f;
+        const float published = std::isfinite (sample) ? std::clamp (sample, -1.0f, 1.0f) : 0.0f;
+        rings[(size_t) ring][(size_t) slot].store (published, std::memory_order_relaxed);
     }
 
     static int next (int slot) noexcept { return (slot + 1) % size; }
@@ -42,7 +44,8 @@ public:
     void clear() noexcept
     {
         for (auto& ring : rings)
-            ring.fill (0.0f);
+            for (auto& slot : ring)
+                slot.store (0.0f, std::memory_order_relaxed);
         writeIndex.store (0);
     }
 
@@ -53,13 +56,13 @@ public:
         int slot = ((writeIndex.load() - n) % size + size) % size;
 
         for (int i = 0; i < n; ++i, slot = next (slot))
-            destination[i] = rings[(size_t) ring][(size_t) slot];
+            destination[i] = rings[(size_t) ring][(size_t) slot].load (std::memory_order_relaxed);
     }
 
     int publishedIndex() const noexcept { return writeIndex.load(); }
 
 private:
-    std::array<std::array<float, (size_t) size>, (size_t) NumRings> rings {};
+    std::array<std::array<std::atomic<float>, (size_t) size>, (size_t) NumRings> rings {};
     std::atomic<int> writeIndex { 0 };
 };
 

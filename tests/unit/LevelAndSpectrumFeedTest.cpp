@@ -74,6 +74,32 @@ TEST (SpectrumFeed, AveragesTheChannels)
     EXPECT_EQ (read (analyser)[16], -100.0f);
 }
 
+TEST (SpectrumFeed, ASpectrumThatMeetsABusyReaderIsDroppedAndTheNextOnePublished)
+{
+    constexpr double rate = 48000.0;
+    const auto sine = testsignals::sine (1, 2048 + 1024, 32 * rate / 2048.0, rate, 1.0f);
+
+    grumvale::SpectrumAnalyser analyser;
+    juce::SpinLock lock;
+    {
+        const juce::SpinLock::ScopedLockType reader (lock);
+        feed (analyser, testsignals::slice (sine, 0, 2048), lock);  // would deadlock if the feed waited
+    }
+    EXPECT_EQ (read (analyser)[16], -60.0f) << "nothing published while the reader held the lock";
+
+    feed (analyser, testsignals::slice (sine, 2048, 1024), lock);
+    EXPECT_NEAR (read (analyser)[16], 54.2f, 0.1f);
+}
+
+TEST (SpectrumFeed, TheWindowSeesTheHostRateOnlyOncePrepared)
+{
+    ProcessorHarness harness;
+    EXPECT_EQ (harness.processor.getPreparedSampleRate(), 0.0);
+
+    harness.prepare (96000.0, 256);
+    EXPECT_EQ (harness.processor.getPreparedSampleRate(), 96000.0);
+}
+
 TEST (LevelFeed, ConstantHalfReadsHalfOnBothMetersAndOnlyTheInputSpectrumMovesAtMixZero)
 {
     ProcessorHarness harness;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gui/ScopeVisualizer.h"
+
+#include <atomic>
+
+namespace grumvale
+{
+
+class BassStackEngine;
+
+// Up to three lanes of waveform: the Bass Stack's input always, its
+// one-octave layer for "-1" and "-1 & -2", its two-octave layer for "-2" and
+// "-1 & -2". Flat lanes stand in without an engine (grey) or at mix zero.
+class BassStackVisualizer : public ScopeVisualizer
+{
+public:
+    BassStackVisualizer();
+
+    void setEngine (const BassStackEngine* source) noexcept;
+
+    // The octave choice's index: 0 for "-1", 1 for "-2", 2 for "-1 & -2".
+    void setOctaveMode (int index) noexcept { octaveMode = index; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    static constexpr int numLanes = 3;
+
+    bool hasEngine() const noexcept override { return engine != nullptr; }
+    void copyRing (int lane, float* destination, int count) const noexcept override;
+    bool settingsChanged() noexcept override;
+    bool buildFigures() override;
+
+    bool laneShown (int laneIndex) const noexcept;
+    float laneCentre (int laneIndex) const noexcept;
+
+    const BassStackEngine* engine = nullptr;
+    std::atomic<int> octaveMode { 0 };
+    int lastOctaveMode = -1;
+    std::array<juce::Path, numLanes> paths;
+};
+
+} // namespace grumvale
