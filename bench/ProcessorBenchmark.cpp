@@ -2,6 +2,7 @@
 // seconds processed per CPU second: 100 means a hundredth of a core.
 
 #include "core/PluginProcessor.h"
+#include "display/WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -94,6 +95,8 @@ BENCHMARK (BM_ProcessorAllEngines)->DenseRange (0, 3)->ArgName ("oversampleOrder
 
 int main (int argc, char** argv)
 {
+    // The window benchmarks open windows on a display that may have no window manager.
+    headless::makeWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 #include "core/ParameterTable.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace grumvale
@@ -58,6 +59,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 juce::String parameterIdString (int index)
 {
     return toString (parameterTable[(size_t) index].id);
+}
+
+std::optional<double> parseFiniteNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    double value = 0.0;
+    const auto* end = utf8.data() + utf8.size();
+    const auto [ptr, ec] = std::from_chars (utf8.data(), end, value);
+
+    if (ec != std::errc() || ptr != end || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
 }
 
 float sanitisedPlainValue (int index, double value, float fallback)

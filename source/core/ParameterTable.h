@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -150,6 +151,10 @@ inline constexpr float floatParameterInterval = 0.01f;
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 juce::String parameterIdString (int index);
+
+// A stored value as a number: locale-independent and strict, so trailing junk,
+// empty text and numbers beyond double range are all "not a number".
+std::optional<double> parseFiniteNumber (const juce::String& text);
 
 // The plain value clamped into the parameter's range, or `fallback` when the
 // value is not finite.

@@ -2,6 +2,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/StateBlob.h"
+#include "editor/PluginEditor.h"
 #include "engines/EngineSettings.h"
 
 #include <cmath>
@@ -51,7 +52,7 @@ bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GrumvaleAudioProcessorEditor (*this);
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order, bool linearPhase)
@@ -182,15 +183,31 @@ void GrumvaleAudioProcessor::releaseResources()
 }
 
 //==============================================================================
+namespace
+{
+const juce::Identifier editorScaleAttribute { "editorScale" };
+}
+
+void GrumvaleAudioProcessor::setEditorScale (float scale) noexcept
+{
+    editorScale.store (std::isfinite (scale) ? juce::jlimit (minEditorScale, maxEditorScale, scale) : 1.0f);
+}
+
 void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    grumvale::writeStateBlob (parameters.copyState(), destData);
+    auto state = parameters.copyState();
+    state.setProperty (editorScaleAttribute, getEditorScale(), nullptr);
+    grumvale::writeStateBlob (state, destData);
 }
 
 void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters))
     {
+        // Blobs from before the window could be resized open it at its design size.
+        setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
+        xml->removeAttribute (editorScaleAttribute);
+
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
         syncAllParameters();
     }

@@ -53,6 +53,12 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // The window's size as a share of its 960 x 600 design, kept in the state
+    // blob beside the parameters so that a session reopens it as it was.
+    static constexpr float minEditorScale = 0.75f, maxEditorScale = 2.0f;
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorScale (float scale) noexcept;
+
     // 512 slots of the last published spectrum in dB, or -60 before the first.
     void getInputSpectrum (float* destination) const noexcept { spectra.readInput (destination); }
     void getOutputSpectrum (float* destination) const noexcept { spectra.readOutput (destination); }
@@ -142,6 +148,8 @@ private:
     std::atomic<int> qualityIndex { 0 };
 
     grumvale::SpectrumFeeds spectra;
+
+    std::atomic<float> editorScale { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
 };

@@ -3,9 +3,6 @@
 #include "core/ParameterTable.h"
 
 #include <bitset>
-#include <charconv>
-#include <cmath>
-#include <optional>
 
 namespace grumvale
 {
@@ -15,21 +12,6 @@ namespace
 const juce::Identifier paramTag { "PARAM" };
 const juce::Identifier idAttribute { "id" };
 const juce::Identifier valueAttribute { "value" };
-
-// Locale-independent and strict: trailing junk, empty text and numbers beyond
-// float range are all "not a number" here.
-std::optional<double> parseFiniteNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    double value = 0.0;
-    const auto* end = utf8.data() + utf8.size();
-    const auto [ptr, ec] = std::from_chars (utf8.data(), end, value);
-
-    if (ec != std::errc() || ptr != end || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
-}
 
 void sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
 {

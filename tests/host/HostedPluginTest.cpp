@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 const juce::File bundle { GRUMVALE_VST3_BUNDLE };
@@ -201,4 +204,50 @@ TEST (HostedPlugin, LongNoiseInEveryBlockSizeStaysFinite)
         }
         instance->releaseResources();
     }
+}
+
+TEST (HostedPlugin, OpensAndClosesItsWindowWhileAudioRuns)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto instance = loadPlugin (rate, block);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+    setPlain (*instance, "bassStackMix", 50.0f);
+    setPlain (*instance, "shakerMix", 50.0f);
+    pluginhost::prepare (*instance, rate, block);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> nonFinite { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (running.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, 0.3f * (random.nextFloat() - 0.5f));
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+        }
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (instance->createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        // A host shows the plug-in's view in a window of its own; the view keeps the design's shape.
+        window->addToDesktop (0);
+        window->setVisible (true);
+        EXPECT_EQ (window->getWidth() * 600, window->getHeight() * 960);
+        EXPECT_GE (window->getWidth(), 720);
+        juce::Thread::sleep (50);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (nonFinite.load(), 0);
 }

@@ -1,11 +1,11 @@
 #include "support/Rendering.h"
 
+#include "display/WindowManagerAtoms.h"
+
 #include <cmath>
 
 namespace rendering
 {
-
-void makeWindowManagerAtoms();
 
 juce::Image render (juce::Component& component, float scale, juce::Colour background)
 {
@@ -62,7 +62,7 @@ std::vector<juce::Point<int>> differingPixels (const juce::Image& a, const juce:
 OnScreen::OnScreen()
 {
     window.setSize (400, 300);
-    makeWindowManagerAtoms();
+    headless::makeWindowManagerAtoms();
     window.addToDesktop (0);
     window.setVisible (true);
 }

@@ -1,5 +1,9 @@
-// Writes the window's artwork as PNG pictures, at 100 % and 200 %:
+// Writes pictures of the window at 100 % and 200 %: its artwork alone, with
+// the settings popup's panel, and the whole window playing a bass line.
 //   grumvale-artwork OUTPUT-FOLDER [PAGE]
+#include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "gui/AnimatedComponent.h"
 #include "gui/ArtworkComposite.h"
 #include "gui/WindowLayout.h"
 #include "resources/Artwork.h"
@@ -26,6 +30,52 @@ juce::Image popupOverWindow (const juce::Image& window, float scale)
     grumvale::artwork::paintPopupPanel (g);
     return picture;
 }
+
+// A few seconds of a plucked low A with its harmonics, through the engines a
+// typical session would use, so the meters, the spectrum and the emblems move.
+void playBassNote (GrumvaleAudioProcessor& processor)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 512;
+    for (const auto& [id, value] : { std::pair { "bassStackMix", 60.0f }, std::pair { "subEngineMix", 45.0f },
+                                     std::pair { "shakerMix", 40.0f }, std::pair { "rumblerMix", 25.0f },
+                                     std::pair { "wobblerMix", 20.0f }, std::pair { "bassStackOct", 2.0f } })
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < (int) (3.0 * rate); start += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const double t = std::fmod ((start + i) / rate, 0.75);
+            double value = 0.0;
+            for (int harmonic = 1; harmonic <= 8; ++harmonic)
+                value += std::sin (juce::MathConstants<double>::twoPi * 55.0 * harmonic * t) / harmonic * std::exp (-t * (1.5 + harmonic));
+            buffer.setSample (0, i, (float) (0.4 * value));
+            buffer.setSample (1, i, (float) (0.36 * value));
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
+
+juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+{
+    // Let every display take in what the audio left, as its timers would.
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        editor.timerCallback();
+        for (auto* child : editor.getCanvas().getChildren())
+            if (auto* animated = dynamic_cast<grumvale::AnimatedComponent*> (child))
+                animated->tick();
+    }
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -49,6 +99,10 @@ int main (int argc, char** argv)
     juce::SharedResourcePointer<grumvale::EmbeddedFont> face;
     grumvale::ArtworkComposite composite (*face);
 
+    GrumvaleAudioProcessor processor;
+    playBassNote (processor);
+    GrumvaleAudioProcessorEditor editor (processor, folder.getChildFile ("presets"));
+
     for (const int percent : { 100, 200 })
     {
         const float scale = (float) percent / 100.0f;
@@ -56,7 +110,8 @@ int main (int argc, char** argv)
         const auto suffix = "-" + juce::String (percent) + ".png";
 
         for (const auto& [name, image] : { std::pair { juce::String ("artwork"), window },
-                                           std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) } })
+                                           std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
+                                           std::pair { juce::String ("window"), windowPicture (editor, scale) } })
         {
             const auto file = folder.getChildFile (name + suffix);
             if (! writePng (image, file))

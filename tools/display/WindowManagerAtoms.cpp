@@ -1,9 +1,11 @@
 // Kept apart from the JUCE code: Xlib's macros clash with JUCE's names.
+#include "display/WindowManagerAtoms.h"
+
 #include <X11/Xlib.h>
 
 #include <initializer_list>
 
-namespace rendering
+namespace headless
 {
 
 // JUCE takes the window manager's atoms only if they exist, and then uses
@@ -25,4 +27,4 @@ void makeWindowManagerAtoms()
     (void) connection;
 }
 
-} // namespace rendering
+} // namespace headless

@@ -1,0 +1,126 @@
+#include "editor/PresetFile.h"
+
+#include <bitset>
+
+namespace grumvale::presetfile
+{
+
+namespace
+{
+const juce::String rootTag { "PARAMS" }, paramTag { "PARAM" };
+
+// Reads up to one byte more than allowed, so a longer file (or an endless
+// device that reports no size) is recognised without reading all of it.
+std::optional<juce::MemoryBlock> readBounded (const juce::File& file, juce::String& whyNot)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+    {
+        whyNot = "The file cannot be opened: " + in.getStatus().getErrorMessage();
+        return std::nullopt;
+    }
+
+    juce::MemoryBlock bytes;
+    bytes.setSize ((size_t) maxBytes + 1);
+    const auto got = in.read (bytes.getData(), (int) bytes.getSize());
+    if (got < 0)
+    {
+        whyNot = "The file cannot be read.";
+        return std::nullopt;
+    }
+    if (got > maxBytes)
+    {
+        whyNot = "The file is larger than a preset can be (1 MiB).";
+        return std::nullopt;
+    }
+    bytes.setSize ((size_t) got);
+    return bytes;
+}
+} // namespace
+
+Values defaultValues()
+{
+    Values values {};
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = parameterTable[(size_t) i].defaultValue;
+    return values;
+}
+
+std::optional<Values> parse (const juce::String& text, juce::String& whyNot)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    {
+        whyNot = "The file declares a document type, which presets never do.";
+        return std::nullopt;
+    }
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+    if (root == nullptr)
+    {
+        whyNot = "The file is not XML" + (document.getLastParseError().isEmpty() ? juce::String (".")
+                                                                                 : ": " + document.getLastParseError());
+        return std::nullopt;
+    }
+    if (! root->hasTagName (rootTag))
+    {
+        whyNot = "The file is XML but not a preset (its root element is <" + root->getTagName() + ">).";
+        return std::nullopt;
+    }
+
+    auto values = defaultValues();
+    std::bitset<numParameters> seen;
+    for (const auto* param : root->getChildWithTagNameIterator (paramTag))
+    {
+        const int index = parameterIndex (param->getStringAttribute ("id").toStdString());
+        if (index < 0 || seen[(size_t) index])
+            continue;
+        seen.set ((size_t) index);
+
+        const auto& spec = parameterTable[(size_t) index];
+        if (const auto number = parseFiniteNumber (param->getStringAttribute ("value")))
+            values[(size_t) index] = sanitisedPlainValue (index, *number, spec.defaultValue);
+    }
+    return values;
+}
+
+std::optional<Values> read (const juce::File& file, juce::String& whyNot)
+{
+    if (! file.hasFileExtension (extension))
+    {
+        whyNot = "Presets are files whose names end in " + juce::String (extension) + ".";
+        return std::nullopt;
+    }
+    if (file.isDirectory())
+    {
+        whyNot = "A folder is not a preset.";
+        return std::nullopt;
+    }
+
+    const auto bytes = readBounded (file, whyNot);
+    if (! bytes.has_value())
+        return std::nullopt;
+
+    return parse (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), whyNot);
+}
+
+juce::File withExtension (const juce::File& file)
+{
+    return file.hasFileExtension (extension) ? file : file.withFileExtension (extension);
+}
+
+juce::Result write (const juce::ValueTree& state, const juce::File& file)
+{
+    const auto xml = state.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("The settings could not be turned into a preset.");
+
+    juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (xml->toString()))
+        return juce::Result::fail ("The preset could not be written to " + file.getParentDirectory().getFullPathName() + ".");
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The preset could not replace " + file.getFullPathName() + ".");
+    return juce::Result::ok();
+}
+
+} // namespace grumvale::presetfile
