@@ -1,0 +1,202 @@
+#include "core/ParameterTable.h"
+#include "core/PluginProcessor.h"
+#include "editor/PresetFile.h"
+#include "editor/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace grumvale;
+
+namespace
+{
+float valueOf (const presetfile::Values& values, std::string_view id) { return values[(size_t) indexOf (id)]; }
+
+juce::String presetText (const juce::String& params)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS>" + params + "</PARAMS>";
+}
+
+class PresetFolder : public ::testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, const juce::String& text)
+    {
+        auto file = folder.getFile().getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    }
+
+    void setPlain (std::string_view id, float plain)
+    {
+        auto* p = processor.parameters.getParameter (parameterIdString (indexOf (id)));
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    float plain (std::string_view id) const
+    {
+        return processor.parameters.getRawParameterValue (parameterIdString (indexOf (id)))->load();
+    }
+
+    juce::TemporaryFile folder;
+    GrumvaleAudioProcessor processor;
+    PresetManager manager { processor, folder.getFile() };
+
+    void SetUp() override { folder.getFile().createDirectory(); }
+    void TearDown() override { folder.getFile().deleteRecursively(); }
+};
+} // namespace
+
+TEST (PresetFile, ParsesKnownFiniteValuesAndDropsTheRest)
+{
+    juce::String whyNot;
+    const auto values = presetfile::parse (presetText (R"(
+        <PARAM id="mix" value="40"/>
+        <PARAM id="mix" value="90"/>
+        <PARAM id="bassStackMix" value="nan"/>
+        <PARAM id="subEngineMix" value="1e9"/>
+        <PARAM id="input" value="-1e9"/>
+        <PARAM id="wobblerRate" value="inf"/>
+        <PARAM id="shakerDepth" value="12abc"/>
+        <PARAM id="noSuchParameter" value="5"/>
+        <NOTPARAM id="output" value="5"/>)"), whyNot);
+
+    ASSERT_TRUE (values.has_value()) << whyNot;
+    EXPECT_EQ (valueOf (*values, "mix"), 40.0f) << "the first of two entries counts";
+    EXPECT_EQ (valueOf (*values, "bassStackMix"), 0.0f) << "not a number: the default";
+    EXPECT_EQ (valueOf (*values, "subEngineMix"), 100.0f) << "clamped to the range";
+    EXPECT_EQ (valueOf (*values, "input"), -24.0f);
+    EXPECT_EQ (valueOf (*values, "wobblerRate"), 3.0f);
+    EXPECT_EQ (valueOf (*values, "shakerDepth"), 100.0f);
+    EXPECT_EQ (valueOf (*values, "output"), 0.0f);
+    EXPECT_EQ (valueOf (*values, "monoFreq"), 120.0f) << "missing: the default";
+}
+
+TEST_F (PresetFolder, UnusableFilesChangeNothingAndSayWhy)
+{
+    juce::MemoryBlock big;
+    big.setSize (2 * 1024 * 1024, true);
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+        const char* reasonContains;
+    };
+    const std::vector<Case> cases {
+        { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); }, "not a preset" },
+        { "not XML", [&] { return write ("text.grmv", "mix = 5"); }, "not XML" },
+        { "doctype", [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); }, "document type" },
+        { "2 MB", [&] { auto f = folder.getFile().getChildFile ("big.grmv"); f.replaceWithData (big.getData(), big.getSize()); return f; }, "larger" },
+        { "device", [] { return juce::File ("/dev/zero"); }, "grmv" },
+        { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); }, "grmv" },
+        { "missing", [&] { return folder.getFile().getChildFile ("gone.grmv"); }, "cannot be opened" },
+        { "folder", [&] { auto f = folder.getFile().getChildFile ("dir.grmv"); f.createDirectory(); return f; }, "folder" },
+    };
+
+    setPlain ("mix", 33.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = manager.loadPresetFile (c.make());
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().containsIgnoreCase (c.reasonContains)) << result.getErrorMessage();
+        EXPECT_EQ (plain ("mix"), 33.0f);
+        EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+    }
+}
+
+TEST_F (PresetFolder, EndlessDeviceWithThePresetExtensionIsRejectedAfterOneMebibyte)
+{
+    const auto link = folder.getFile().getChildFile ("zero.grmv");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (link, true));
+    const auto result = manager.loadPresetFile (link);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("larger")) << result.getErrorMessage();
+}
+
+TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
+{
+    setPlain ("mix", 42.5f);
+    setPlain ("oversample", 2.0f);
+    setPlain ("shakerRate", 7.25f);
+
+    ASSERT_TRUE (manager.savePresetFile (folder.getFile().getChildFile ("bass.txt")).wasOk());
+    const auto saved = folder.getFile().getChildFile ("bass.grmv");
+    ASSERT_TRUE (saved.existsAsFile()) << "bass.txt becomes bass.grmv";
+    EXPECT_EQ (manager.getCurrentPresetName(), "bass");
+    EXPECT_EQ (manager.getPresetDirectory(), folder.getFile());
+    EXPECT_TRUE (saved.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_EQ (juce::parseXML (saved)->getTagName(), "PARAMS");
+
+    manager.resetToDefault();
+    EXPECT_EQ (plain ("mix"), 100.0f);
+    ASSERT_TRUE (manager.loadPresetFile (saved).wasOk());
+    EXPECT_FLOAT_EQ (plain ("mix"), 42.5f);
+    EXPECT_FLOAT_EQ (plain ("oversample"), 2.0f);
+    EXPECT_FLOAT_EQ (plain ("shakerRate"), 7.25f);
+    EXPECT_EQ (manager.getCurrentPresetName(), "bass");
+
+    // A preset without some parameters gives them their defaults.
+    const auto partial = write ("partial.grmv", presetText ("<PARAM id=\"shakerMix\" value=\"70\"/>"));
+    ASSERT_TRUE (manager.loadPresetFile (partial).wasOk());
+    EXPECT_EQ (plain ("shakerMix"), 70.0f);
+    EXPECT_EQ (plain ("mix"), 100.0f);
+    EXPECT_EQ (plain ("oversample"), 0.0f);
+}
+
+TEST_F (PresetFolder, FailedSaveKeepsNameAndFolder)
+{
+    const auto readOnly = folder.getFile().getChildFile ("locked");
+    readOnly.createDirectory();
+    readOnly.setReadOnly (true);
+
+    const auto result = manager.savePresetFile (readOnly.getChildFile ("bass.grmv"));
+    readOnly.setReadOnly (false);
+    if (getuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_FALSE (result.getErrorMessage().isEmpty());
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+    EXPECT_EQ (manager.getPresetDirectory(), folder.getFile());
+}
+
+TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
+{
+    const auto factory = manager.getFactoryPresetNames();
+    ASSERT_GE (factory.size(), 12);
+    write ("b user.grmv", presetText ("<PARAM id=\"mix\" value=\"11\"/>"));
+    write ("a user.grmv", presetText ("<PARAM id=\"mix\" value=\"22\"/>"));
+    write ("not a preset.txt", "x");
+
+    juce::StringArray walked;
+    for (int step = 0; step < factory.size() + 3; ++step)
+    {
+        ASSERT_TRUE (manager.nextPreset().wasOk());
+        walked.add (manager.getCurrentPresetName());
+    }
+
+    auto expected = factory;
+    expected.addArray ({ "a user", "b user", "Default" });
+    EXPECT_EQ (walked, expected);
+
+    ASSERT_TRUE (manager.previousPreset().wasOk());  // from the defaults: stays there
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+    manager.nextPreset();
+    manager.nextPreset();
+    manager.previousPreset();
+    EXPECT_EQ (manager.getCurrentPresetName(), factory[0]);
+    manager.previousPreset();
+    EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+}
+
+TEST_F (PresetFolder, WindowOpeningDoesNotCreateTheFolder)
+{
+    const auto elsewhere = folder.getFile().getChildFile ("not yet");
+    PresetManager fresh (processor, elsewhere);
+    EXPECT_FALSE (elsewhere.exists());
+    fresh.createPresetFolder();
+    EXPECT_TRUE (elsewhere.isDirectory());
+}
