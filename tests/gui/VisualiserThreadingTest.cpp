@@ -65,23 +65,34 @@ TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
     });
 
     int displayRepaints = 0, lfoRepaints = 0, scopeRebuilds = 0;
-    for (int frame = 0; frame < 40 || blocks < 400; ++frame)
+    const auto readUntil = [&] (int untilBlocks, bool withDisplay)
     {
-        displayRepaints += display.tick() ? 1 : 0;
-        rendering::render (display);
+        for (int frame = 0; frame < 20 || blocks < untilBlocks; ++frame)
+        {
+            if (withDisplay)
+            {
+                displayRepaints += display.tick() ? 1 : 0;
+                rendering::render (display);
+            }
+            for (auto* lfo : lfos)
+            {
+                lfoRepaints += lfo->tick() ? 1 : 0;
+                rendering::render (*lfo);
+            }
+            for (auto* scope : scopes)
+            {
+                scopeRebuilds += scope->tick() ? 1 : 0;
+                rendering::render (*scope);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    };
 
-        for (auto* lfo : lfos)
-        {
-            lfoRepaints += lfo->tick() ? 1 : 0;
-            rendering::render (*lfo);
-        }
-        for (auto* scope : scopes)
-        {
-            scopeRebuilds += scope->tick() ? 1 : 0;
-            rendering::render (*scope);
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
+    // The display's spectrum lock orders the audio thread after each of its
+    // readers; the emblems read on their own first, where nothing but their
+    // own data can order them.
+    readUntil (200, false);
+    readUntil (400, true);
 
     running = false;
     audio.join();
