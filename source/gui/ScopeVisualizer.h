@@ -28,7 +28,7 @@ public:
 protected:
     using Lane = std::array<float, numPoints>;
 
-    ScopeVisualizer (int numLanes);
+    explicit ScopeVisualizer (int numLanes);
 
     virtual bool hasEngine() const noexcept = 0;
 

@@ -1,0 +1,152 @@
+// Cost of one paint of the spectrum display, a level meter and each engine
+// emblem into an image, at the window's own scale and at 200 %.
+
+#include "core/PluginProcessor.h"
+#include "gui/BassStackVisualizer.h"
+#include "gui/MainVisualizer.h"
+#include "gui/RumblerVisualizer.h"
+#include "gui/ShakerVisualizer.h"
+#include "gui/SubEngineVisualizer.h"
+#include "gui/VUMeter.h"
+#include "gui/WobblerVisualizer.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+// A processor that has played a quarter of a second of a bass tone over noise
+// with every engine in: full spectra that differ between input and output,
+// moving LFOs and filled scope rings.
+struct PlayedProcessor
+{
+    PlayedProcessor()
+    {
+        for (const auto* mix : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
+            setPlain (processor, mix, 100.0f);
+        setPlain (processor, "bassStackOct", 2.0f);
+        setPlain (processor, "output", -6.0f);
+
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 512;
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        for (int n = 0, i = 0; n < 24; ++n)
+        {
+            for (int s = 0; s < blockSize; ++s, ++i)
+            {
+                const float sample = 0.4f * std::sin (0.0144f * (float) i) + 0.05f * (random.nextFloat() - 0.5f);
+                block.setSample (0, s, sample);
+                block.setSample (1, s, sample);
+            }
+            processor.processBlock (block, midi);
+        }
+    }
+
+    GrumvaleAudioProcessor processor;
+};
+
+void paintInto (benchmark::State& state, juce::Component& component)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
+                       juce::roundToInt ((float) component.getHeight() * scale), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        component.paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_MainVisualizerPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::MainVisualizer display;
+    display.setSize (311, 103);
+    display.setProcessor (&played.processor);
+    display.tick();
+    paintInto (state, display);
+}
+
+void BM_VUMeterPaint (benchmark::State& state)
+{
+    grumvale::VUMeter meter;
+    meter.setSize (27, 252);
+    meter.setLevel (1.0f);
+    meter.setLevel (0.1f);
+    paintInto (state, meter);
+}
+
+// At the window's 54 px, fully opaque.
+void paintEmblem (benchmark::State& state, grumvale::EngineVisualizer& emblem)
+{
+    emblem.setMix (100.0f);
+    emblem.setSize (54, 54);
+    emblem.tick();
+    emblem.tick();  // the scope emblems read their rings on every second tick
+    paintInto (state, emblem);
+}
+
+void BM_BassStackEmblemPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::BassStackVisualizer emblem;
+    emblem.setEngine (&played.processor.bassStack);
+    emblem.setProcessor (&played.processor);
+    emblem.setOctaveMode (2);
+    paintEmblem (state, emblem);
+}
+
+void BM_SubEngineEmblemPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::SubEngineVisualizer emblem;
+    emblem.setEngine (&played.processor.subEngine);
+    emblem.setProcessor (&played.processor);
+    paintEmblem (state, emblem);
+}
+
+void BM_WobblerEmblemPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::WobblerVisualizer emblem;
+    emblem.setEngine (&played.processor.wobbler);
+    paintEmblem (state, emblem);
+}
+
+void BM_RumblerEmblemPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::RumblerVisualizer emblem;
+    emblem.setEngine (&played.processor.rumbler);
+    paintEmblem (state, emblem);
+}
+
+void BM_ShakerEmblemPaint (benchmark::State& state)
+{
+    PlayedProcessor played;
+    grumvale::ShakerVisualizer emblem;
+    emblem.setEngine (&played.processor.shaker);
+    paintEmblem (state, emblem);
+}
+} // namespace
+
+BENCHMARK (BM_MainVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_VUMeterPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_BassStackEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_SubEngineEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_WobblerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_RumblerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_ShakerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
