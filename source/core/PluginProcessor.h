@@ -51,6 +51,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The host's bypass button and the plug-in's own are one parameter.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // 512 slots of the last published spectrum in dB, or -60 before the first.
@@ -89,6 +92,7 @@ private:
 
     void prepareChain (int order, int blockSize);
     void alignToEngineLatency (int order);
+    void settleSwitchFades();
     std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase);
 
     // The tree's plain value; a value that is not finite reads as the default.
@@ -102,8 +106,10 @@ private:
     void applyBassStackQuality (int quality);
     void rebuildForOversampling (int order);
 
+    static float polarityGainFor (float degrees) noexcept;
     void processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo, bool subSolo);
     void processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo);
+    void crossfadeToBypass (juce::AudioBuffer<float>& buffer) noexcept;
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
 
     std::array<std::atomic<float>*, grumvale::numParameters> rawValues {};
@@ -130,6 +136,11 @@ private:
     std::atomic<bool> bypassOn { false };
 
     grumvale::AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
+    grumvale::AlignmentDelay dryDelay;
+
+    // The bypass's share of the output (0 the chain, 1 the delayed input), and
+    // the gain of the polarity switch (1 or -1), both moved by ramps.
+    juce::SmoothedValue<float> bypassFade, polarityGain { 1.0f };
 
     grumvale::AnalogStage analog;
 
