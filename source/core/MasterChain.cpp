@@ -1,6 +1,6 @@
 #include "core/PluginProcessor.h"
 
-#include "engines/EngineSettings.h"
+#include "engines/Crossfade.h"
 
 #include <cmath>
 
@@ -28,16 +28,11 @@ void resizeWithoutShrinking (juce::AudioBuffer<float>& buffer, int numChannels, 
     if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != numSamples)
         buffer.setSize (numChannels, numSamples, false, false, true);
 }
-
-bool isActive (float mix) noexcept { return mix > grumvale::engine::activeMixThreshold; }
 } // namespace
 
 void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    if (bypassOn.load())
-        return;
 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
@@ -48,24 +43,35 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const float outputDb = outputGainDb.load();
     const float mix = mixAmount.load();
     const int order = oversampleIndex.load();
-    const float polarityDegrees = phaseDegrees.load();
     const bool analogEnabled = analogOn.load();
     const bool bassSolo = bassStack.solo;
     const bool subSolo = subEngine.solo;
+    bypassFade.setTargetValue (bypassOn.load() ? 1.0f : 0.0f);
+    polarityGain.setTargetValue (polarityGainFor (phaseDegrees.load()));
 
+    // The chain keeps running under the bypass, so that leaving it plays no
+    // stale audio; the meters and spectra rest while it is fully on.
+    const bool metering = bypassFade.isSmoothing() || bypassFade.getTargetValue() < 1.0f;
+
+    // The dry copy is delayed by the reported latency: it lines up with the
+    // engine section at any mix, and it is what the bypass plays.
     resizeWithoutShrinking (globalDryBuffer, numChannels, numSamples);
     for (int ch = 0; ch < numChannels; ++ch)
         globalDryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    if (numChannels <= preparedChannels)
+        grumvale::delayPass (globalDryBuffer, dryDelay);
 
     buffer.applyGain (gainFromDb (inputDb));
 
-    spectra.feedInput (buffer);
-    storeLevels (buffer, inputLevels);
+    if (metering)
+    {
+        spectra.feedInput (buffer);
+        storeLevels (buffer, inputLevels);
+    }
 
     processEngineSection (buffer, order, bassSolo, subSolo);
 
-    if (std::abs (polarityDegrees) > 0.005f)
-        buffer.applyGain (std::cos (polarityDegrees * juce::MathConstants<float>::pi / 180.0f));
+    polarityGain.applyGain (buffer, numSamples);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -80,8 +86,11 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     buffer.applyGain (gainFromDb (outputDb));
 
-    storeLevels (buffer, outputLevels);
-    spectra.feedOutput (buffer);
+    if (metering)
+    {
+        storeLevels (buffer, outputLevels);
+        spectra.feedOutput (buffer);
+    }
 
     // The clip is also the last guard of the host: whatever an engine did,
     // nothing but finite samples in [-1, 1] leaves the plug-in.
@@ -90,6 +99,27 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         float* samples = buffer.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
             samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -1.0f, 1.0f) : 0.0f;
+    }
+
+    crossfadeToBypass (buffer);
+}
+
+float GrumvaleAudioProcessor::polarityGainFor (float degrees) noexcept
+{
+    return std::abs (degrees) > 0.005f ? std::cos (degrees * juce::MathConstants<float>::pi / 180.0f) : 1.0f;
+}
+
+// The bypassed output is the delayed input as it came, unclipped.
+void GrumvaleAudioProcessor::crossfadeToBypass (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (bypassFade.isSmoothing())
+    {
+        grumvale::blendTowards (buffer, globalDryBuffer, [this] { return bypassFade.getNextValue(); });
+    }
+    else if (bypassFade.getTargetValue() == 1.0f)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.copyFrom (ch, 0, globalDryBuffer, ch, 0, buffer.getNumSamples());
     }
 }
 
@@ -144,20 +174,19 @@ void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, 
 
     grumvale::delayPass (cleanBuffer, cleanDelay);
 
-    // The Bass Stack brings its own latency; when it sleeps its line keeps
-    // running so that waking it up does not replay stale audio.
-    if (isActive (bassStack.getMix()))
+    // The Bass Stack brings its own latency; its line adds only the padding.
+    if (bassStack.isActive())
     {
+        grumvale::delayPass (bassStackBuffer, bassStackDelay);
         bassStack.process (bassStackBuffer);
     }
     else
     {
-        grumvale::delayPass (bassStackBuffer, bassStackDelay);
         bassStackBuffer.clear();
     }
 
     grumvale::delayPass (subEngineBuffer, subEngineDelay);
-    if (isActive (subEngine.getMix()))
+    if (subEngine.isActive())
         subEngine.process (subEngineBuffer);
     else
         subEngineBuffer.clear();
@@ -177,11 +206,11 @@ void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, 
             working.addFrom (ch, 0, subEngineBuffer, ch, 0, numSamples);
     }
 
-    if (isActive (wobbler.getMix()))
+    if (wobbler.isActive())
         wobbler.process (working);
-    if (isActive (rumbler.getMix()))
+    if (rumbler.isActive())
         rumbler.process (working);
-    if (isActive (shaker.getMix()))
+    if (shaker.isActive())
         shaker.process (working);
 }
 

@@ -40,6 +40,11 @@ GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
         parameters.removeParameterListener (parameterIdString (i), this);
 }
 
+juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
 bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -119,6 +124,7 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // Last, so that the paths and the host follow the Bass Stack's latency for
     // the quality it ends up with.
     alignToEngineLatency (order);
+    settleSwitchFades();
 }
 
 void GrumvaleAudioProcessor::prepareChain (int order, int hostBlockSize)
@@ -132,6 +138,7 @@ void GrumvaleAudioProcessor::prepareChain (int order, int hostBlockSize)
 
     for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
         line->prepare (spec);
+    dryDelay.prepare ({ hostSampleRate, (juce::uint32) hostBlockSize, spec.numChannels });
 
     bassStack.prepare (spec);
     subEngine.prepare (spec);
@@ -151,20 +158,47 @@ void GrumvaleAudioProcessor::prepareChain (int order, int hostBlockSize)
     preparedChannels = (int) spec.numChannels;
 }
 
+// The host compensates whole samples. With oversampling, the shifters'
+// latency over the factor plus the oversampler's is rarely whole, so the
+// section is padded at its raised rate up to the next whole host sample (to
+// within half a raised-rate sample). The dry path, delayed by that whole
+// number, then lines up with the processed one, and so does the bypass.
 void GrumvaleAudioProcessor::alignToEngineLatency (int order)
 {
-    const int latency = bassStack.getLatencySamples();
+    const int engineLatency = bassStack.getLatencySamples();
+    const int factor = order >= 1 && oversampler != nullptr ? 1 << order : 1;
+    const double resamplingLatency = factor > 1 ? (double) oversampler->getLatencyInSamples() : 0.0;
 
-    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+    const int reported = (int) std::ceil ((double) engineLatency / factor + resamplingLatency);
+    const int padding = (int) std::lround ((reported - resamplingLatency) * factor) - engineLatency;
+
+    const auto setDelay = [] (grumvale::AlignmentDelay& line, int samples)
     {
-        line->setMaximumDelayInSamples (2 * latency);
-        line->setDelay ((float) latency);
-    }
+        line.setMaximumDelayInSamples (2 * samples);
+        line.setDelay ((float) samples);
+    };
+    setDelay (cleanDelay, engineLatency + padding);
+    setDelay (subEngineDelay, engineLatency + padding);
+    setDelay (bassStackDelay, padding);
 
-    if (order <= 0 || oversampler == nullptr)
-        setLatencySamples (latency);
-    else
-        setLatencySamples (latency / (1 << order) + (int) oversampler->getLatencyInSamples());
+    // Grown only: the rebuilds that shorten the latency keep the memory.
+    if (dryDelay.getMaximumDelayInSamples() < reported)
+        dryDelay.setMaximumDelayInSamples (reported);
+    dryDelay.setDelay ((float) reported);
+    dryDelay.reset();
+
+    setLatencySamples (reported);
+}
+
+// A fresh chain has nothing to fade from: the switches start where their
+// parameters stand.
+void GrumvaleAudioProcessor::settleSwitchFades()
+{
+    for (auto* fade : { &bypassFade, &polarityGain })
+        fade->reset (hostSampleRate, grumvale::engine::switchFadeSeconds);
+
+    bypassFade.setCurrentAndTargetValue (bypassOn.load() ? 1.0f : 0.0f);
+    polarityGain.setCurrentAndTargetValue (polarityGainFor (phaseDegrees.load()));
 }
 
 void GrumvaleAudioProcessor::releaseResources()
@@ -172,7 +206,7 @@ void GrumvaleAudioProcessor::releaseResources()
     for (auto* buffer : { &globalDryBuffer, &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
         buffer->setSize (0, 0);
 
-    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
+    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay, &dryDelay })
         line->reset();
 
     bassStack.reset();

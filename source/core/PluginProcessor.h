@@ -51,6 +51,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The host's bypass button and the plug-in's own are one parameter.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // The window's size as a share of its 960 x 600 design, kept in the state
@@ -99,6 +102,7 @@ private:
 
     void prepareChain (int order, int blockSize);
     void alignToEngineLatency (int order);
+    void settleSwitchFades();
     std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase);
 
     // The tree's plain value; a value that is not finite reads as the default.
@@ -112,8 +116,10 @@ private:
     void applyBassStackQuality (int quality);
     void rebuildForOversampling (int order);
 
+    static float polarityGainFor (float degrees) noexcept;
     void processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo, bool subSolo);
     void processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo);
+    void crossfadeToBypass (juce::AudioBuffer<float>& buffer) noexcept;
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
 
     std::array<std::atomic<float>*, grumvale::numParameters> rawValues {};
@@ -141,6 +147,11 @@ private:
     std::atomic<bool> bypassOn { false };
 
     grumvale::AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
+    grumvale::AlignmentDelay dryDelay;
+
+    // The bypass's share of the output (0 the chain, 1 the delayed input), and
+    // the gain of the polarity switch (1 or -1), both moved by ramps.
+    juce::SmoothedValue<float> bypassFade, polarityGain { 1.0f };
 
     grumvale::AnalogStage analog;
 

@@ -14,6 +14,9 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     oneOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
     twoOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
 
+    mix.prepare (spec.sampleRate);
+    layerFade.prepare ((int) (spec.sampleRate * engine::switchFadeSeconds), layersFor (octave));
+
     buildShifters();
     inputDelay.prepare (preparedSpec);
     oneOctaveAlignment.prepare (preparedSpec);
@@ -30,6 +33,7 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
 void BassStackEngine::reset()
 {
+    mix.reset();
     oneOctaveBuffer.clear();
     twoOctaveBuffer.clear();
     scope.clear();
@@ -61,11 +65,16 @@ void BassStackEngine::setDelays()
     inputDelay.setDelay ((float) latency);
     oneOctaveAlignment.setMaximumDelayInSamples (2 * latency);
     oneOctaveAlignment.setDelay ((float) (oneOctave != nullptr ? latency - oneOctave->getLatencySamples() : 0));
+
+    // Shifters woken from sleep still hold the audio they had when they
+    // stopped, and the audio they get now starts with a jump; the first takes
+    // the latency to flush out, the second about 20 ms more to settle.
+    mix.setWarmUp (latency + (int) (sampleRate * 0.02f));
 }
 
 void BassStackEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
 void BassStackEngine::setOutputGainDb (float db) noexcept { outputGainDb = engine::clampGainDb (db); }
-void BassStackEngine::setMixPercent (float percent) noexcept { mix = engine::mixFromPercent (percent); }
+void BassStackEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
 void BassStackEngine::setQuality (int q)
 {
@@ -139,26 +148,56 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
     }
     scope.publish (slot);
 
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        float* out = block.getWritePointer (ch);
-        const float* one = oneOctaveBuffer.getReadPointer (ch);
-        const float* two = twoOctaveBuffer.getReadPointer (ch);
-
-        for (int i = 0; i < samples; ++i)
-        {
-            const float selection = octave;  // read per sample: the listener may move it mid-block
-            if (selection == 0.0f)
-                out[i] = one[i];
-            else if (selection == 1.0f)
-                out[i] = two[i];
-            else if (selection == 2.0f)
-                out[i] = one[i] + two[i];
-        }
-    }
+    selectLayers (block);
 
     block.applyGain (outputGain);
-    block.applyGain (mix);
+    mix.beginBlock();
+    mix.applyTo (block);
+}
+
+// The block holds the delayed input on entry; a selection that names no
+// layers leaves it there.
+void BassStackEngine::selectLayers (juce::AudioBuffer<float>& block) noexcept
+{
+    layerFade.choose (layersFor (octave));
+
+    float* const* out = block.getArrayOfWritePointers();
+    const float* const* one = oneOctaveBuffer.getArrayOfReadPointers();
+    const float* const* two = twoOctaveBuffer.getArrayOfReadPointers();
+
+    const auto layers = [&] (int choice, int ch, int i)
+    {
+        switch (choice)
+        {
+            case oneOctaveDown: return one[ch][i];
+            case twoOctavesDown: return two[ch][i];
+            case bothOctaves: return one[ch][i] + two[ch][i];
+            default: return out[ch][i];
+        }
+    };
+
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const bool fading = layerFade.isFading();
+        const float w = fading ? layerFade.nextWeight() : 1.0f;
+
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            const float now = layers (layerFade.getCurrent(), ch, i);
+            out[ch][i] = fading ? w * now + (1.0f - w) * layers (layerFade.getPrevious(), ch, i) : now;
+        }
+    }
+}
+
+int BassStackEngine::layersFor (float octaveChoice) noexcept
+{
+    if (octaveChoice == 0.0f)
+        return oneOctaveDown;
+    if (octaveChoice == 1.0f)
+        return twoOctavesDown;
+    if (octaveChoice == 2.0f)
+        return bothOctaves;
+    return noLayers;
 }
 
 // The shifters take at most 8192 samples a call; with 8x oversampling a host

@@ -2,6 +2,8 @@
 
 #include "dsp/FastRubberBandPitchShifter.h"
 #include "engines/AlignmentDelay.h"
+#include "engines/Crossfade.h"
+#include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,7 +38,8 @@ public:
 
     float getInputGainDb() const noexcept { return inputGainDb; }
     float getOutputGainDb() const noexcept { return outputGainDb; }
-    float getMix() const noexcept { return mix; }
+    float getMix() const noexcept { return mix.get(); }
+    bool isActive() const noexcept { return mix.isActive(); }
     float getOctave() const noexcept { return octave; }
     int getQuality() const noexcept { return quality; }
     float getSampleRate() const noexcept { return sampleRate; }
@@ -54,15 +57,19 @@ public:
     bool solo = false;
 
 private:
+    enum Layers { noLayers = -1, oneOctaveDown, twoOctavesDown, bothOctaves };
+    static int layersFor (float octaveChoice) noexcept;
+
     void buildShifters();
     void setDelays();
     void shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer) noexcept;
+    void selectLayers (juce::AudioBuffer<float>& block) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 1;
     int quality = 0;
     float octave = 0.0f;
-    float mix = 0.0f;
+    EngineMix mix;
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
 
     std::unique_ptr<FastRubberBandPitchShifter> oneOctave, twoOctaves;
@@ -72,6 +79,7 @@ private:
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
     AlignmentDelay inputDelay, oneOctaveAlignment;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };
+    SelectionCrossfade layerFade;
 
     ScopeRing<3> scope;
 };

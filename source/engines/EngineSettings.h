@@ -12,4 +12,8 @@ inline float mixFromPercent (float percent) noexcept { return std::clamp (percen
 // An engine takes part in a block only above this mix.
 inline constexpr float activeMixThreshold = 0.005f;
 
+// Switches (bypass, polarity, an engine waking or going to sleep, a change of
+// layers or waveform) crossfade over this long instead of stepping.
+inline constexpr double switchFadeSeconds = 0.01;
+
 } // namespace grumvale::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/Crossfade.h"
+#include "engines/EngineMix.h"
 #include "engines/EngineSettings.h"
 #include "engines/MonoSplitCrossover.h"
 
@@ -24,6 +26,8 @@ public:
     {
         sampleRate = (float) spec.sampleRate;
         dryBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        mix.prepare (spec.sampleRate);
+        mix.setWarmUp ((int) (spec.sampleRate * wakeUpSeconds));
         engine().prepareEngine (spec);
         crossover.prepare (spec, MonoSplitCrossover::defaultFrequency);
         engine().reset();
@@ -32,6 +36,7 @@ public:
     void reset()
     {
         dryBuffer.clear();
+        mix.reset();
         lfoPhase.store (0.0f, std::memory_order_relaxed);
         engine().resetEngine();
         crossover.reset();
@@ -39,6 +44,8 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer)
     {
+        mix.beginBlock();
+
         if (monoSplit)
             crossover.process (buffer, [this] (juce::AudioBuffer<float>& rest) { processInner (rest); });
         else
@@ -57,7 +64,7 @@ public:
         outputGain = juce::Decibels::decibelsToGain (outputGainDb);
     }
 
-    void setMixPercent (float percent) noexcept { mix = engine::mixFromPercent (percent); }
+    void setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
     void setRateHz (float hz) noexcept { rate = std::clamp (hz, 0.02f, 20.0f); }
     void setDepthPercent (float percent) noexcept { depth = percent; }
     void setMonoSplit (bool on) noexcept { monoSplit = on; }
@@ -68,7 +75,8 @@ public:
     float getOutputGainDb() const noexcept { return outputGainDb; }
     float getInputGain() const noexcept { return inputGain; }
     float getOutputGain() const noexcept { return outputGain; }
-    float getMix() const noexcept { return mix; }
+    float getMix() const noexcept { return mix.get(); }
+    bool isActive() const noexcept { return mix.isActive(); }
     float getRateHz() const noexcept { return rate; }
     float getDepthPercent() const noexcept { return depth; }
     bool getMonoSplit() const noexcept { return monoSplit; }
@@ -93,7 +101,6 @@ protected:
     float sampleRate = 44100.0f;
     float depth = 100.0f;
     float rate = 3.0f;
-    float mix = 0.0f;
 
 private:
     Engine& engine() noexcept { return static_cast<Engine&> (*this); }
@@ -117,20 +124,17 @@ private:
         if (outputGain != 1.0f)
             buffer.applyGain (outputGain);
 
-        if (mix < 1.0f)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* wet = buffer.getWritePointer (ch);
-                const float* dry = dryBuffer.getReadPointer (ch);
-                for (int i = 0; i < numSamples; ++i)
-                    wet[i] = (1.0f - mix) * dry[i] + mix * wet[i];
-            }
-        }
+        blendTowards (buffer, dryBuffer, [this] { return 1.0f - mix.getNextValue(); });
     }
+
+    // An engine woken from sleep stays out of the output this long: the
+    // Wobbler reaches 15 ms back into its line, and the split's filter
+    // settles in about as long.
+    static constexpr double wakeUpSeconds = 0.02;
 
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
     float inputGain = 1.0f, outputGain = 1.0f;
+    EngineMix mix;
     bool monoSplit = true;
     int quality = 0;
     juce::AudioBuffer<float> dryBuffer;

@@ -42,9 +42,13 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     frequency.setCurrentAndTarget (0.0f);
     amplitude.setCurrentAndTarget (0.0f);
 
-    shapeFadeLength = std::max (1, (int) (sampleRate * 0.01f));
-    playingShape = fadingFromShape = std::clamp (waveform, 0, SubVoiceShapes::numShapes - 1);
-    shapeFadeRemaining = 0;
+    shapeFade.prepare ((int) (sampleRate * engine::switchFadeSeconds),
+                       std::clamp (waveform, 0, SubVoiceShapes::numShapes - 1));
+
+    // A voice woken from sleep would follow a pitch found in the audio from
+    // before; it stays silent until the tracker's frame holds only new audio.
+    mix.prepare (spec.sampleRate);
+    mix.setWarmUp (analysisSize * decimation);
 
     reset();
 }
@@ -52,6 +56,7 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
 void SubEngine::reset()
 {
     oscillatorPhase = 0.0f;
+    mix.reset();
     scope.clear();
 }
 
@@ -62,7 +67,7 @@ int SubEngine::rampLengthFor (float ms) const noexcept
 
 void SubEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
 void SubEngine::setOutputGainDb (float db) noexcept { outputGainDb = engine::clampGainDb (db); }
-void SubEngine::setMixPercent (float percent) noexcept { mix = engine::mixFromPercent (percent); }
+void SubEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
 // The new glide shapes the next ramp; one under way finishes as it started.
 void SubEngine::setGlideMs (float ms) noexcept
@@ -89,13 +94,7 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
         ++samplesSinceDetection;
     }
 
-    const int requestedShape = std::clamp (waveform, 0, SubVoiceShapes::numShapes - 1);
-    if (requestedShape != playingShape)
-    {
-        fadingFromShape = playingShape;
-        playingShape = requestedShape;
-        shapeFadeRemaining = shapeFadeLength;
-    }
+    shapeFade.choose (std::clamp (waveform, 0, SubVoiceShapes::numShapes - 1));
 
     float* first = block.getWritePointer (0);
     for (int i = 0; i < numSamples; ++i)
@@ -106,7 +105,9 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
     const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);
     scope.writeBlock (first, numSamples, outputGain);
 
-    block.applyGain (outputGain * mix);
+    block.applyGain (outputGain);
+    mix.beginBlock();
+    mix.applyTo (block);
 }
 
 void SubEngine::analyse (float sample)
@@ -218,12 +219,11 @@ float SubEngine::synthesise() noexcept
         return 0.0f;
     }
 
-    float shape = shapes.value (playingShape, oscillatorPhase);
-    if (shapeFadeRemaining > 0)
+    float shape = shapes.value (shapeFade.getCurrent(), oscillatorPhase);
+    if (shapeFade.isFading())
     {
-        const float fromWeight = (float) shapeFadeRemaining / (float) shapeFadeLength;
-        shape = fromWeight * shapes.value (fadingFromShape, oscillatorPhase) + (1.0f - fromWeight) * shape;
-        --shapeFadeRemaining;
+        const float w = shapeFade.nextWeight();
+        shape = w * shape + (1.0f - w) * shapes.value (shapeFade.getPrevious(), oscillatorPhase);
     }
 
     const float v = shape * a;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/PitchMPM.h"
+#include "engines/Crossfade.h"
+#include "engines/EngineMix.h"
 #include "engines/GlideRamp.h"
 #include "engines/ScopeRing.h"
 #include "engines/SubVoiceShapes.h"
@@ -35,7 +37,8 @@ public:
 
     float getInputGainDb() const noexcept { return inputGainDb; }
     float getOutputGainDb() const noexcept { return outputGainDb; }
-    float getMix() const noexcept { return mix; }
+    float getMix() const noexcept { return mix.get(); }
+    bool isActive() const noexcept { return mix.isActive(); }
     float getGlideMs() const noexcept { return glideMs; }
     int getQuality() const noexcept { return quality; }
     int getWaveform() const noexcept { return waveform; }
@@ -74,7 +77,7 @@ private:
 
     float sampleRate = 44100.0f;
     float glideMs = 5.0f;
-    float mix = 0.0f;
+    EngineMix mix;
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
     int quality = 0;
     int waveform = 0;
@@ -98,8 +101,7 @@ private:
     float oscillatorPhase = 0.0f;
 
     SubVoiceShapes shapes;
-    int playingShape = 0, fadingFromShape = 0;
-    int shapeFadeRemaining = 0, shapeFadeLength = 1;
+    SelectionCrossfade shapeFade;
 
     ScopeRing<1> scope;
 };

@@ -1,30 +1,15 @@
-#include "core/ParameterTable.h"
 #include "core/PluginProcessor.h"
-#include "render/PluginHost.h"
+#include "host/HostedInstance.h"
 #include "support/Signals.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 namespace
 {
-const juce::File bundle { GRUMVALE_VST3_BUNDLE };
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 44100.0, int block = 512)
-{
-    juce::String error;
-    auto instance = pluginhost::load (bundle, rate, block, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
-
-void setPlain (juce::AudioPluginInstance& instance, std::string_view id, float plain)
-{
-    const int index = grumvale::parameterIndex (id);
-    pluginhost::parameter (instance, index).setValueNotifyingHost (pluginhost::normalisedFromPlain (index, plain));
-}
+using hosted::bundle;
+using hosted::loadPlugin;
+using hosted::setPlain;
 
 juce::String asString (std::string_view text) { return juce::String (std::string (text)); }
 } // namespace
@@ -50,9 +35,9 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithStepsDefaultsAndText)
     ASSERT_NE (instance, nullptr);
     const auto& params = instance->getParameters();
 
-    // The wrapper appends its own host-bypass parameter after ours.
-    ASSERT_EQ (params.size(), grumvale::numParameters + 1);
-    EXPECT_EQ (instance->getBypassParameter(), params[grumvale::numParameters]);
+    // The host's bypass is the plug-in's own: the wrapper adds none of its own.
+    ASSERT_EQ (params.size(), grumvale::numParameters);
+    EXPECT_EQ (instance->getBypassParameter(), params[grumvale::parameterIndex ("bypass")]);
 
     for (int i = 0; i < grumvale::numParameters; ++i)
     {

@@ -137,7 +137,6 @@ TEST_F (RenderTool, AppliesASavedStateBlob)
     juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     const float expected = 0.5f / std::sqrt (2.0f) * juce::Decibels::decibelsToGain (-24.0f);
-    // At mix 0 the output is the undelayed dry signal; the render takes the
-    // latency out, so only the first half is compared.
-    EXPECT_NEAR (audio.getRMSLevel (0, 0, audio.getNumSamples() / 2), expected, expected * 0.02f);
+    // The dry signal is delayed by the latency the render takes out again.
+    EXPECT_NEAR (audio.getRMSLevel (0, 0, audio.getNumSamples()), expected, expected * 0.02f);
 }

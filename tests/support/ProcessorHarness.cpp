@@ -1,5 +1,7 @@
 #include "ProcessorHarness.h"
 
+#include <gtest/gtest.h>
+
 ProcessorHarness::ProcessorHarness (int numChannels)
 {
     const auto set = juce::AudioChannelSet::canonicalChannelSet (numChannels);
@@ -51,4 +53,15 @@ juce::AudioBuffer<float> ProcessorHarness::run (const juce::AudioBuffer<float>& 
             output.copyFrom (ch, start, block, ch, 0, length);
     }
     return output;
+}
+
+void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor)
+{
+    const auto* oversampler = processor.getOversampler();
+    ASSERT_NE (oversampler, nullptr);
+
+    const double sectionDelay = (double) processor.getEngineDelaySamples() / factor
+                                + (double) oversampler->getLatencyInSamples();
+    EXPECT_NEAR (sectionDelay, processor.getLatencySamples(), 0.5 / factor);
+    EXPECT_GE (processor.getEngineDelaySamples(), processor.bassStack.getLatencySamples());
 }

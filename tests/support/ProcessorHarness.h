@@ -28,3 +28,8 @@ public:
 private:
     juce::MidiBuffer midi;
 };
+
+// The engine section, oversampled by `factor`, takes the latency the host is
+// told: its padded delay lands within half a raised-rate sample of it and is
+// never shorter than the Bass Stack's own.
+void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor);

@@ -1,5 +1,6 @@
 #include "Signals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testsignals
@@ -46,6 +47,15 @@ float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuff
         for (int i = 0; i < a.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
     return worst;
+}
+
+juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& source, int samples)
+{
+    juce::AudioBuffer<float> out (source.getNumChannels(), source.getNumSamples());
+    out.clear();
+    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+        out.copyFrom (ch, samples, source, ch, 0, std::max (0, source.getNumSamples() - samples));
+    return out;
 }
 
 juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int start, int length)

@@ -15,6 +15,9 @@ bool allFinite (const juce::AudioBuffer<float>& buffer);
 
 float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
+// The signal delayed by `samples`, silence before it, as long as the original.
+juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& source, int samples);
+
 // Copies samples [start, start + length) of every channel.
 juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int start, int length);
 

@@ -133,6 +133,23 @@ TEST (BassStack, InputGainFeedsTheShiftersAndOutputGainScalesLayersAndScope)
     EXPECT_NEAR (peak (scopeCut) / peak (scopeFull), 0.5, 0.03);
 }
 
+TEST (BassStack, AWokenStackPlaysNothingOfWhatItHeardBeforeSleeping)
+{
+    BassStackFixture stack (0.0f);
+    stack.run (tone (220.0, 1.0));
+
+    // The mix goes down while the tone plays; the chain stops calling the
+    // engine once it has faded out.
+    stack.engine.setMixPercent (0.0f);
+    while (stack.engine.isActive())
+        stack.run (tone (220.0, (double) block / rate));
+
+    stack.engine.setMixPercent (100.0f);
+    const auto out = stack.run (std::vector<float> ((size_t) (stack.engine.getLatencySamples() + rate), 0.0f));
+    const auto loudest = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_LT (std::abs (*loudest), 1e-3f) << "at " << loudest - out.begin();
+}
+
 TEST (BassStack, QualityChangesRebuildAndReportALatencyChangeOnce)
 {
     grumvale::BassStackEngine stack;

@@ -8,20 +8,11 @@
 
 namespace
 {
+using testsignals::delayed;
 using testsignals::maxAbsDifference;
 
 constexpr double rate = 48000.0;
 constexpr int block = 256;
-
-// The input delayed by `latency` samples, zeros before it.
-juce::AudioBuffer<float> delayed (const juce::AudioBuffer<float>& input, int latency)
-{
-    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
-    out.clear();
-    for (int ch = 0; ch < input.getNumChannels(); ++ch)
-        out.copyFrom (ch, latency, input, ch, 0, input.getNumSamples() - latency);
-    return out;
-}
 
 std::array<float, 512> inputSpectrum (const GrumvaleAudioProcessor& processor)
 {
@@ -42,24 +33,36 @@ TEST (MasterChain, DefaultsGiveTheInputDelayedByTheReportedLatency)
     EXPECT_LE (maxAbsDifference (output, delayed (input, harness.processor.getLatencySamples())), 1e-6f);
 }
 
-TEST (MasterChain, BypassIsBitExactAndFreezesMetersSpectraAndState)
+TEST (MasterChain, BypassPlaysTheInputDelayedByTheLatencyAndRestsMetersAndSpectra)
 {
     ProcessorHarness harness;
     harness.setPlain ("analog", 1.0f);
+    harness.setPlain ("bassStackMix", 100.0f);
     harness.prepare (rate, block);
-    harness.run (testsignals::noise (2, 4096, 0.3f), block);
+    const int latency = harness.processor.getLatencySamples();
+
+    // Louder than the clip, with a NaN that a bypass must not pass on.
+    auto input = testsignals::noise (2, latency + 8192, 3.0f, 9);
+    const int switchAt = 8 * block;
+    input.setSample (0, switchAt + 4000, std::numeric_limits<float>::quiet_NaN());
+    auto expected = input;
+    expected.setSample (0, switchAt + 4000, 0.0f);
+    expected = delayed (expected, latency);
+
+    harness.run (testsignals::slice (input, 0, switchAt), block);
+    harness.setPlain ("bypass", 1.0f);
+    const auto fade = harness.run (testsignals::slice (input, switchAt, 2 * block), block);
 
     const float inLevel = harness.processor.inputLevels[0].load();
     const float outLevel = harness.processor.outputLevels[1].load();
     const auto spectrum = inputSpectrum (harness.processor);
 
-    harness.setPlain ("bypass", 1.0f);
-    auto loud = testsignals::noise (2, 4096, 3.0f, 9);
-    loud.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
-    const auto output = harness.run (loud, block);
+    const int restStart = switchAt + 2 * block;
+    const auto rest = harness.run (testsignals::slice (input, restStart, input.getNumSamples() - restStart), block);
 
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_EQ (std::memcmp (output.getReadPointer (ch), loud.getReadPointer (ch), sizeof (float) * 4096), 0);
+    EXPECT_EQ (maxAbsDifference (rest, testsignals::slice (expected, restStart, rest.getNumSamples())), 0.0f);
+    EXPECT_GT (maxAbsDifference (testsignals::slice (fade, 0, 16), testsignals::slice (expected, switchAt, 16)), 0.0f)
+        << "the bypass fades in rather than switching at once";
     EXPECT_EQ (harness.processor.inputLevels[0].load(), inLevel);
     EXPECT_EQ (harness.processor.outputLevels[1].load(), outLevel);
     EXPECT_EQ (inputSpectrum (harness.processor), spectrum);
@@ -72,15 +75,15 @@ TEST (MasterChain, GainMixAndPolarity)
         const char* what;
         float inputDb, mix;
         bool phase;
-        float dryWeight, processedWeight;  // output = dry * a + delayed input * b
+        float gain;  // output = delayed input * gain
     };
 
     const float minus24 = juce::Decibels::decibelsToGain (-24.0f);
     const Case cases[] = {
-        { "mix 0 ignores the input gain", -24.0f, 0.0f, false, 1.0f, 0.0f },
-        { "input gain at mix 50 lowers the processed half", -24.0f, 50.0f, false, 0.5f, 0.5f * minus24 },
-        { "phase at mix 100 negates", 0.0f, 100.0f, true, 0.0f, -1.0f },
-        { "phase at mix 50 subtracts the processed half", 0.0f, 50.0f, true, 0.5f, -0.5f },
+        { "mix 0 ignores the input gain", -24.0f, 0.0f, false, 1.0f },
+        { "input gain at mix 50 lowers the processed half", -24.0f, 50.0f, false, 0.5f + 0.5f * minus24 },
+        { "phase at mix 100 negates", 0.0f, 100.0f, true, -1.0f },
+        { "phase at mix 50 cancels the aligned halves", 0.0f, 50.0f, true, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -91,15 +94,10 @@ TEST (MasterChain, GainMixAndPolarity)
         harness.setPlain ("phase", c.phase ? 1.0f : 0.0f);
         harness.prepare (rate, block);
 
-        const auto input = testsignals::noise (2, 4096, 0.4f);
+        const auto input = testsignals::noise (2, harness.processor.getLatencySamples() + 4096, 0.4f);
         const auto output = harness.run (input, block);
-        const auto processed = delayed (input, harness.processor.getLatencySamples());
-
-        juce::AudioBuffer<float> expected (2, 4096);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 4096; ++i)
-                expected.setSample (ch, i, c.dryWeight * input.getSample (ch, i)
-                                               + c.processedWeight * processed.getSample (ch, i));
+        auto expected = delayed (input, harness.processor.getLatencySamples());
+        expected.applyGain (c.gain);
 
         EXPECT_LE (maxAbsDifference (output, expected), 1e-6f) << c.what;
     }
@@ -191,7 +189,7 @@ TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
 {
     ProcessorHarness harness (1);
     harness.prepare (rate, block);
-    const auto input = testsignals::noise (1, 4096, 0.5f);
+    const auto input = testsignals::noise (1, (harness.processor.getLatencySamples() / block + 16) * block, 0.5f);
 
     const auto output = harness.run (input, block);
 

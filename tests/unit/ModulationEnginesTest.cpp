@@ -16,10 +16,11 @@ using testsignals::maxAbsDifference;
 const float centre = std::sqrt (0.5f);
 
 template <typename Engine>
-void prepareWet (Engine& engine, double rate, int block, int channels, float depth)
+void prepareWet (Engine& engine, double rate, int block, int channels, float depth, float mixPercent = 100.0f)
 {
+    // The mix is set first: a mix raised after preparation fades in.
+    engine.setMixPercent (mixPercent);
     engine.prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
-    engine.setMixPercent (100.0f);
     engine.setMonoSplit (false);
     engine.setDepthPercent (depth);
     engine.setRateHz (3.0f);
@@ -116,8 +117,7 @@ TEST (ModulationFrame, MixOneIsWetOnlyAndMixHalfIsTheAverage)
 
     grumvale::RumblerEngine wetOnly, half;
     prepareWet (wetOnly, 44100.0, 1024, 2, 80.0f);
-    prepareWet (half, 44100.0, 1024, 2, 80.0f);
-    half.setMixPercent (50.0f);
+    prepareWet (half, 44100.0, 1024, 2, 80.0f, 50.0f);
 
     auto wet = input, mixed = input;
     wetOnly.process (wet);
@@ -135,8 +135,7 @@ TEST (ModulationFrame, MixOneIsWetOnlyAndMixHalfIsTheAverage)
 TEST (ModulationFrame, InputAndOutputGainsActOnTheWetPathOnly)
 {
     grumvale::ShakerEngine shaker;
-    prepareWet (shaker, 48000.0, 256, 2, 0.0f);
-    shaker.setMixPercent (50.0f);
+    prepareWet (shaker, 48000.0, 256, 2, 0.0f, 50.0f);
     shaker.setInputGainDb (-24.0f);
     shaker.setOutputGainDb (6.0f);
 
@@ -149,6 +148,53 @@ TEST (ModulationFrame, InputAndOutputGainsActOnTheWetPathOnly)
         for (int i = 0; i < 256; ++i)
             ASSERT_NEAR (block.getSample (ch, i),
                          0.5f * input.getSample (ch, i) + 0.5f * wetGain * centre * input.getSample (0, i), 1e-5f);
+}
+
+TEST (ModulationFrame, AWokenEngineWaitsOutItsWarmUpFadesInAndFadesOutBeforeSleeping)
+{
+    constexpr double rate = 44100.0;
+    constexpr int piece = 64;
+    const int warmUp = (int) (0.02 * rate), fade = (int) (0.01 * rate);
+
+    const auto run = [&] (auto& engine, juce::AudioBuffer<float> signal)
+    {
+        for (int start = 0; start < signal.getNumSamples(); start += piece)
+        {
+            juce::AudioBuffer<float> part (signal.getArrayOfWritePointers(), 1, start,
+                                           std::min (piece, signal.getNumSamples() - start));
+            engine.process (part);
+        }
+        return signal;
+    };
+
+    // One Wobbler heard loud noise before it slept; the other only ever hears the tone.
+    grumvale::WobblerEngine woken, fresh;
+    prepareWet (woken, rate, piece, 1, 0.0f);
+    prepareWet (fresh, rate, piece, 1, 0.0f);
+    run (woken, testsignals::noise (1, 4096, 0.9f));
+    woken.setMixPercent (0.0f);
+    EXPECT_TRUE (woken.isActive()) << "fading out";
+    run (woken, testsignals::noise (1, fade, 0.9f));
+    EXPECT_FALSE (woken.isActive());
+
+    const auto tone = testsignals::sine (1, (int) (0.1 * rate), 110.0, rate, 0.5f);
+    woken.setMixPercent (100.0f);
+    EXPECT_TRUE (woken.isActive());
+    const auto wokenOut = run (woken, tone);
+    const auto freshOut = run (fresh, tone);
+
+    const auto head = [] (const juce::AudioBuffer<float>& b, int n) { return testsignals::slice (b, 0, n); };
+    const auto tail = [] (const juce::AudioBuffer<float>& b, int from)
+    { return testsignals::slice (b, from, b.getNumSamples() - from); };
+
+    EXPECT_EQ (maxAbsDifference (head (wokenOut, warmUp), head (tone, warmUp)), 0.0f) << "dry while warming up";
+    EXPECT_EQ (maxAbsDifference (tail (wokenOut, warmUp + fade), tail (freshOut, warmUp + fade)), 0.0f)
+        << "then as if it had been awake all along";
+
+    const float toneSlope = 0.5f * 6.2831855f * 110.0f / (float) rate;
+    for (int i = 1; i < warmUp + fade; ++i)
+        ASSERT_LT (std::abs (wokenOut.getSample (0, i) - wokenOut.getSample (0, i - 1)), 1.1f * toneSlope)
+            << "no trace of the noise it heard before sleeping, at " << i;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,8 +271,7 @@ TEST (Shaker, ComesOutCentredRightAfterResetAndLeavesOneChannelAlone)
 TEST (Rumbler, DepthZeroSilencesTheWetPath)
 {
     grumvale::RumblerEngine rumbler;
-    prepareWet (rumbler, 44100.0, 512, 2, 0.0f);
-    rumbler.setMixPercent (30.0f);
+    prepareWet (rumbler, 44100.0, 512, 2, 0.0f, 30.0f);
     const auto input = testsignals::noise (2, 512, 0.5f);
     auto block = input;
     rumbler.process (block);

@@ -152,8 +152,7 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     ASSERT_NE (p.getOversampler(), nullptr);
     EXPECT_EQ (p.getOversamplingOrder(), 2);
     EXPECT_FALSE (p.isSuspended());
-    EXPECT_EQ (p.getLatencySamples(),
-               p.bassStack.getLatencySamples() / 4 + (int) p.getOversampler()->getLatencyInSamples());
+    expectSectionOnTheReportedLatency (p, 4);
     EXPECT_FLOAT_EQ (p.shaker.getSampleRate(), 192000.0f);
     EXPECT_DOUBLE_EQ (p.shaker.getCrossoverFrequency(), 200.0);
     EXPECT_FLOAT_EQ (p.shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 192000.0f);

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.parameters.getParameter ("bypass"));
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "In");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Out");
 }
@@ -72,10 +73,8 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsEnginesAtTheRaisedRateAndRe
     EXPECT_FLOAT_EQ (processor.bassStack.getSampleRate(), 192000.0f);
     EXPECT_EQ (processor.subEngine.getOversamplingFactor(), 4);
 
-    const int engineLatency = processor.bassStack.getLatencySamples();
     ASSERT_NE (processor.getOversampler(), nullptr);
-    EXPECT_EQ (processor.getLatencySamples(),
-               engineLatency / 4 + (int) processor.getOversampler()->getLatencyInSamples());
+    expectSectionOnTheReportedLatency (processor, 4);
     EXPECT_GT (processor.getLatencySamples(), 0);
 }
 

@@ -68,6 +68,29 @@ float normalisedFromPlain (int index, float plainValue)
     return (plainValue - spec.minimum) / (spec.maximum - spec.minimum);
 }
 
+juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                  int blockSize)
+{
+    const int numChannels = input.getNumChannels();
+    juce::AudioBuffer<float> output (input);
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int length = std::min (blockSize, input.getNumSamples() - start);
+        block.setSize (numChannels, length, false, false, true);
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.copyFrom (ch, 0, output, ch, start, length);
+
+        instance.processBlock (block, midi);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, length);
+    }
+    return output;
+}
+
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                  double sampleRate, int blockSize, RenderSummary& summary)
 {
@@ -75,29 +98,12 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce
     prepare (instance, sampleRate, blockSize);
 
     const int latency = instance.getLatencySamples();
-    const int total = input.getNumSamples() + latency;
-
-    juce::AudioBuffer<float> rendered (numChannels, total);
-    rendered.clear();
+    juce::AudioBuffer<float> padded (numChannels, input.getNumSamples() + latency);
+    padded.clear();
     for (int ch = 0; ch < numChannels; ++ch)
-        rendered.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+        padded.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
 
-    juce::AudioBuffer<float> block (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int length = std::min (blockSize, total - start);
-        block.setSize (numChannels, length, false, false, true);
-        for (int ch = 0; ch < numChannels; ++ch)
-            block.copyFrom (ch, 0, rendered, ch, start, length);
-
-        instance.processBlock (block, midi);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            rendered.copyFrom (ch, start, block, ch, 0, length);
-    }
-
+    const auto rendered = process (instance, padded, blockSize);
     instance.releaseResources();
 
     juce::AudioBuffer<float> output (numChannels, input.getNumSamples());

@@ -35,8 +35,14 @@ struct RenderSummary
     int nonFiniteSamples = 0;
 };
 
-// Runs the whole signal through the instance in host blocks and returns it
-// aligned to the input (the reported latency is taken out).
+// Runs the signal through a prepared instance in host blocks and returns
+// what came out, latency included. The instance goes on from where the last
+// call left it.
+juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                  int blockSize);
+
+// Prepares the instance, runs the whole signal through it in host blocks and
+// returns it aligned to the input (the reported latency is taken out).
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                  double sampleRate, int blockSize, RenderSummary& summary);
 
