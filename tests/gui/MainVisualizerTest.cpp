@@ -156,14 +156,22 @@ TEST (MainVisualizer, TheRedCurveShowsOnlyWhenTheOutputDiffersByMoreThanATenthOf
         float outputGainDb;
         bool red;
     };
-    // At mix 0 the output is the input times the output gain: every bin differs by that gain.
+    // At mix 0 the output is the input, delayed by the latency, times the
+    // output gain. Noise that repeats every latency makes the delayed input
+    // equal the input, so every bin differs by exactly that gain.
     for (const auto c : { Case { 0.0f, false }, Case { 0.05f, false }, Case { 0.2f, true }, Case { -12.0f, true } })
     {
         Display d (700);  // tall, so that 0.2 dB is two pixels
         d.harness.setPlain ("mix", 0.0f);
         d.harness.setPlain ("output", c.outputGainDb);
         d.prepare();
-        d.feed (testsignals::noise (2, 4096, 0.25f));
+        const int latency = d.harness.processor.getLatencySamples();
+        const auto period = testsignals::noise (2, latency, 0.25f);
+        juce::AudioBuffer<float> repeating (2, latency + 4096);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < repeating.getNumSamples(); ++i)
+                repeating.setSample (ch, i, period.getSample (ch, i % latency));
+        d.feed (repeating);
 
         EXPECT_EQ (d.redOnlyPixels() > 0, c.red) << c.outputGainDb << " dB";
         EXPECT_FALSE (d.curvePixels().empty());

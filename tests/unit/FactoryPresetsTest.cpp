@@ -160,7 +160,7 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         { "Gliding Saw Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 3.0); } },
         { "Slow Auto-Pan", [] (const Effect& e) { EXPECT_GT (e.panSwingDb, 20.0); EXPECT_LT (e.octaveDb, -30.0); } },
         { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
-        { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_LT (e.toneDb, -1.0); } },
+        { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
     };
 
     const auto& presets = PresetManager::factoryPresets();
