@@ -20,6 +20,7 @@ template <typename Engine>
 class ModulationEngine
 {
 public:
+    static constexpr float pi = 3.1415927f;
     static constexpr float twoPi = 6.2831855f;
 
     void prepare (const juce::dsp::ProcessSpec& spec)
@@ -88,9 +89,13 @@ public:
     std::atomic<float> lfoPhase { 0.0f };
 
 protected:
-    // The LFO runs the rational sine over the whole 0..2pi cycle without
-    // folding; the engines use its values as they come.
-    static float lfo (float phase) noexcept { return juce::dsp::FastMathApproximations::sin (phase); }
+    // The rational sine is only accurate on -pi..pi: fed the upper half of
+    // the cycle unfolded it ends at -0.105 instead of 0, and every wrap of
+    // the phase would step the modulation (a click a cycle).
+    static float lfo (float phase) noexcept
+    {
+        return juce::dsp::FastMathApproximations::sin (phase > pi ? phase - twoPi : phase);
+    }
 
     static float advance (float phase, float step) noexcept
     {

@@ -442,3 +442,44 @@ TEST (MonoSplitCrossover, RecoversFromANonFiniteSample)
     EXPECT_TRUE (testsignals::allFinite (next));
     EXPECT_LE (maxAbsDifference (next, input), 1e-5f);
 }
+
+namespace
+{
+// The largest sample-to-sample change on channel 0 after the first block.
+template <typename Engine>
+float largestStep (Engine& engine, const juce::AudioBuffer<float>& input, int block)
+{
+    auto audio = input;
+    float largest = 0.0f;
+    for (int start = 0; start + block <= audio.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, block);
+        engine.process (part);
+    }
+    for (int i = 2 * block; i + 1 < audio.getNumSamples(); ++i)
+        largest = std::max (largest, std::abs (audio.getSample (0, i + 1) - audio.getSample (0, i)));
+    return largest;
+}
+} // namespace
+
+TEST (ModulationFrame, TheLfoRunsSmoothlyThroughTheWrapOfItsPhase)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 441, samples = 2 * 44100;  // six wraps at 3 Hz
+    const auto steady = constant (2, samples, 0.5f);
+    const auto tone = testsignals::sine (2, samples, 100.0, rate, 0.5f);
+    const float toneSlope = 0.5f * juce::MathConstants<float>::twoPi * 100.0f / (float) rate;
+    const float lfoSlope = 0.5f * juce::MathConstants<float>::twoPi * 3.0f / (float) rate;
+
+    grumvale::RumblerEngine rumbler;
+    prepareWet (rumbler, rate, block, 2, 100.0f);
+    EXPECT_LT (largestStep (rumbler, steady, block), 3.0f * lfoSlope) << "tremolo";
+
+    grumvale::ShakerEngine shaker;
+    prepareWet (shaker, rate, block, 2, 100.0f);
+    EXPECT_LT (largestStep (shaker, steady, block), 3.0f * lfoSlope) << "auto-pan";
+
+    grumvale::WobblerEngine wobbler;
+    prepareWet (wobbler, rate, block, 2, 100.0f);
+    EXPECT_LT (largestStep (wobbler, tone, block), 1.5f * toneSlope) << "modulated delay";
+}
