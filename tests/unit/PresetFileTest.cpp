@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace grumvale;
 
 namespace
@@ -148,19 +146,16 @@ TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
 
 TEST_F (PresetFolder, FailedSaveKeepsNameAndFolder)
 {
-    const auto readOnly = folder.getFile().getChildFile ("locked");
-    readOnly.createDirectory();
-    readOnly.setReadOnly (true);
+    // A "folder" that is a plain file cannot hold a preset, whoever writes.
+    const auto notAFolder = write ("notes.txt", "x");
 
-    const auto result = manager.savePresetFile (readOnly.getChildFile ("bass.grmv"));
-    readOnly.setReadOnly (false);
-    if (getuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    const auto result = manager.savePresetFile (notAFolder.getChildFile ("bass.grmv"));
 
     EXPECT_TRUE (result.failed());
     EXPECT_FALSE (result.getErrorMessage().isEmpty());
     EXPECT_EQ (manager.getCurrentPresetName(), "Default");
     EXPECT_EQ (manager.getPresetDirectory(), folder.getFile());
+    EXPECT_EQ (notAFolder.loadFileAsString(), "x");
 }
 
 TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
