@@ -1,13 +1,13 @@
 // The window's costs: the memory opening it takes, one full paint with JUCE's
-// software renderer, and the message thread's share of a core while it sits
-// open over silent input (its timers run for real under a display).
+// software renderer, and the message thread's share of a core while the
+// window sits open over silent input (its timers run for real under a display).
 
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -22,12 +22,13 @@ double residentMegabytes()
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
-double processCpuSeconds()
+// CPU time of the calling thread: called on the message thread, it leaves out
+// the processor's own background work.
+double threadCpuSeconds()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-         + usage.ru_stime.tv_usec * 1e-6;
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
 }
 
 void prepareSilent (GrumvaleAudioProcessor& processor)
@@ -87,9 +88,9 @@ void BM_EditorIdleMessageThread (benchmark::State& state)
     {
         // Let the first paints and the settling of every display pass before measuring.
         juce::Timer::callAfterDelay (1000, [&] {
-            const double start = processCpuSeconds();
+            const double start = threadCpuSeconds();
             juce::Timer::callAfterDelay (seconds * 1000, [&, start] {
-                share = (processCpuSeconds() - start) / seconds;
+                share = (threadCpuSeconds() - start) / seconds;
                 juce::MessageManager::getInstance()->stopDispatchLoop();
             });
         });
