@@ -294,14 +294,14 @@ TEST (EngineVisualizers, HiddenEmblemsStopTheirTimersAndReadNothing)
     v.setMix (100.0f);
     v.setSize (size, size);
     screen.show (v);
-    EXPECT_TRUE (v.isTimerRunning());
+    EXPECT_TRUE (v.isAnimating());
 
     engine.lfoPhase = 0.0f;  // apex on the base line
     v.timerCallback();
     const auto flat = rendering::render (v);
 
     v.setVisible (false);  // a page other than 1
-    EXPECT_FALSE (v.isTimerRunning());
+    EXPECT_FALSE (v.isAnimating());
     engine.lfoPhase = pi;  // apex at the top
     v.timerCallback();
     EXPECT_TRUE (rendering::differingPixels (rendering::render (v), flat).empty());

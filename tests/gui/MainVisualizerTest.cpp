@@ -198,14 +198,14 @@ TEST (MainVisualizer, AHiddenDisplayReadsNothingAndCatchesUpWhenShown)
     d.prepare();
     screen.show (d.display);
     d.display.setVisible (false);
-    EXPECT_FALSE (d.display.isTimerRunning());
+    EXPECT_FALSE (d.display.isAnimating());
 
     d.harness.run (testsignals::noise (2, 4096, 0.25f), block);
     d.display.timerCallback();
     EXPECT_TRUE (d.curvePixels().empty());
 
     d.display.setVisible (true);
-    EXPECT_TRUE (d.display.isTimerRunning());
+    EXPECT_TRUE (d.display.isAnimating());
     d.display.timerCallback();
     EXPECT_FALSE (d.curvePixels().empty());
 }

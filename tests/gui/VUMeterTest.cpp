@@ -134,19 +134,48 @@ TEST (VUMeter, AHiddenMeterKeepsItsPeakAndFallsAgainWhenShown)
     rendering::OnScreen screen;
     Meter m;
     screen.show (m.meter);
-    EXPECT_TRUE (m.meter.isTimerRunning());
+    EXPECT_TRUE (m.meter.isAnimating());
 
     m.meter.setLevel (1.0f);
     m.meter.setLevel (0.0f);
     m.meter.setVisible (false);
-    EXPECT_FALSE (m.meter.isTimerRunning());
+    EXPECT_FALSE (m.meter.isAnimating());
     for (int tick = 0; tick < 100; ++tick)
         m.meter.timerCallback();
     EXPECT_EQ (m.litSegments(), std::vector<int> { 20 });
 
     m.meter.setVisible (true);
-    EXPECT_TRUE (m.meter.isTimerRunning());
+    EXPECT_TRUE (m.meter.isAnimating());
     for (int tick = 0; tick < 300; ++tick)
         m.meter.timerCallback();
     EXPECT_TRUE (m.litSegments().empty());
+}
+
+TEST (AnimationClock, OneTimerStepsEachVisibleDisplayAtItsOwnInterval)
+{
+    struct Counting : grumvale::AnimatedComponent
+    {
+        explicit Counting (int intervalMs) : AnimatedComponent (intervalMs) {}
+        bool tick() override { ++steps; return false; }
+        int steps = 0;
+    };
+
+    rendering::OnScreen screen;
+    Counting everyFrame (16), everyOtherFrame (33), hidden (16);
+    for (auto* c : { &everyFrame, &everyOtherFrame, &hidden })
+    {
+        c->setSize (10, 10);
+        screen.show (*c);
+    }
+    hidden.setVisible (false);
+
+    juce::SharedResourcePointer<grumvale::AnimationClock> clock;
+    EXPECT_TRUE (clock->runs (everyFrame));
+    EXPECT_FALSE (clock->runs (hidden));
+    for (int frame = 0; frame < 10; ++frame)
+        clock->advanceFrame();
+
+    EXPECT_EQ (everyFrame.steps, 10);
+    EXPECT_EQ (everyOtherFrame.steps, 5);
+    EXPECT_EQ (hidden.steps, 0);
 }
