@@ -47,9 +47,8 @@ public:
     float getAmplitudeTarget() const noexcept { return amplitude.getTarget(); }
     int getRampLength() const noexcept { return frequency.getRampLength(); }
 
-    // The newest analysis frame, oldest sample first, and the rate it runs at.
+    // The newest analysis frame, oldest sample first.
     const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept { return noteTracker.getLastFrame(); }
-    float getAnalysisRate() const noexcept { return sampleRate / (float) decimation; }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
     void clearScope() noexcept { scope.clear(); }

@@ -49,16 +49,9 @@ bool SubNoteTracker::push (float sample)
     return true;
 }
 
-// A hop twice as loud as the hops before it starts a note: the frames that
-// follow look only at what came since, so neither the silence before a note
-// nor the tail of the previous one dilutes a fresh pluck.
 void SubNoteTracker::endHop()
 {
-    const float before = *std::max_element (recentHopPeaks.begin(), recentHopPeaks.end());
-    if (hopPeak > openLevel && hopPeak > onsetRise * before)
-        samplesSinceOnset = hopSize;
-    else
-        samplesSinceOnset = std::min (frameSize, samplesSinceOnset + hopSize);
+    samplesSinceRelease = std::min (frameSize, samplesSinceRelease + hopSize);
 
     std::rotate (recentHopPeaks.begin(), recentHopPeaks.begin() + 1, recentHopPeaks.end());
     recentHopPeaks.back() = hopPeak;
@@ -82,7 +75,7 @@ void SubNoteTracker::decide()
         pendingNote = -1;
         // A fresh pluck needs a few periods before it can be read; until the
         // frame is long enough again a miss says nothing about the playing note.
-        if (note >= 0 && samplesSinceOnset >= wantedFrameLength() && ++misses > allowedMisses)
+        if (note >= 0 && samplesSinceRelease >= wantedFrameLength() && ++misses > allowedMisses)
             release();
         return;
     }
@@ -106,7 +99,7 @@ void SubNoteTracker::decide()
 SubNoteTracker::Reading SubNoteTracker::readNote()
 {
     copyFrame();
-    const int count = std::min (samplesSinceOnset, wantedFrameLength());
+    const int count = std::min (samplesSinceRelease, wantedFrameLength());
     const auto estimate = pitchTracker.getPitch (frame.data() + (frameSize - count), (size_t) count);
 
     const float needed = note >= 0 ? holdClarity : startClarity;
@@ -120,8 +113,8 @@ SubNoteTracker::Reading SubNoteTracker::readNote()
 
 // While a note plays, a few of its periods are enough to hold it, and a short
 // frame lets the next note take over soon after a step without a new pluck:
-// a note up to an octave lower still fits twice; a lower one shows its octave,
-// which folds to the same voice.
+// a note up to a fifth lower still fits twice, and one down to an octave and
+// a fifth lower shows its octave, which folds to the same voice.
 int SubNoteTracker::wantedFrameLength() const noexcept
 {
     if (note < 0)
@@ -138,13 +131,14 @@ void SubNoteTracker::copyFrame()
     std::copy (ring.begin(), oldest, frame.begin() + (ring.end() - oldest));
 }
 
-// The frame still holds the note just let go; reading it again would bring
-// the note straight back, so the next note is read from what follows.
+// The frame still holds the note just let go, or the silence before the next
+// one; reading it again would bring the old note straight back or dilute a
+// fresh pluck, so the next note is read only from what follows.
 void SubNoteTracker::release() noexcept
 {
     note = pendingNote = -1;
     misses = 0;
-    samplesSinceOnset = 0;
+    samplesSinceRelease = 0;
 }
 
 } // namespace grumvale

@@ -35,10 +35,9 @@ public:
     const std::array<float, frameSize>& getLastFrame() const noexcept { return frame; }
 
 private:
-    static constexpr int levelHops = 6;       // 32 ms at 12 kHz: one period of the lowest note
+    static constexpr int levelHops = 6;            // 35 ms, longer than a period of the lowest note
     static constexpr float openLevel = 0.00251f;   // -52 dBFS
     static constexpr float closeLevel = 0.00126f;  // -58 dBFS
-    static constexpr float onsetRise = 2.0f;
     static constexpr float startClarity = 0.6f;
     static constexpr float holdClarity = 0.5f;
     static constexpr int allowedMisses = 2;
@@ -71,7 +70,7 @@ private:
 
     float hopPeak = 0.0f;
     std::array<float, levelHops> recentHopPeaks {};
-    int samplesSinceOnset = 0;
+    int samplesSinceRelease = 0;
 
     PitchMPM pitchTracker;
     int note = -1, pendingNote = -1;
