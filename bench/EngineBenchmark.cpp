@@ -69,7 +69,7 @@ void BM_PitchMPM (benchmark::State& state)
         frame[i] = 0.5f * std::sin (6.2831853f * 110.0f * (float) i / 12000.0f);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (tracker.getPitch (frame.data()));
+        benchmark::DoNotOptimize (tracker.getPitch (frame.data(), frame.size()));
 }
 
 // A steady bass note, so the tracker runs at its busiest (every hop).

@@ -22,17 +22,18 @@ void PitchMPM::setBufferSize (size_t newBufferSize)
     real.assign (fftSize, 0.0f);
     imag.assign (fftSize, 0.0f);
     autocorrelation.assign (fftSize, 0.0f);
-    maxima.reserve (fftSize);
-    estimates.reserve (fftSize);
+    nsdf.assign (bufferSize, 0.0f);
+    maxima.reserve (bufferSize);
+    peaks.reserve (bufferSize);
     fft.init (fftSize);
 }
 
-// a[tau] = sum x[n] x[n + tau] for tau < B: zero padding to 2B makes the
+// r[tau] = sum x[n] x[n + tau]: zero padding to twice the buffer makes the
 // circular correlation of the spectrum's power linear.
-void PitchMPM::autocorrelate (const float* samples)
+void PitchMPM::autocorrelate (const float* samples, size_t count)
 {
-    std::copy (samples, samples + bufferSize, frame.begin());
-    std::fill (frame.begin() + (std::ptrdiff_t) bufferSize, frame.end(), 0.0f);
+    std::copy (samples, samples + count, frame.begin());
+    std::fill (frame.begin() + (std::ptrdiff_t) count, frame.end(), 0.0f);
 
     fft.init (fftSize);
     fft.fft (frame.data(), real.data(), imag.data());
@@ -46,18 +47,38 @@ void PitchMPM::autocorrelate (const float* samples)
     fft.ifft (autocorrelation.data(), real.data(), imag.data());
 }
 
-// At most one position per positive stretch of the autocorrelation, in
-// increasing order of lag, after skipping the main lobe around lag 0.
-void PitchMPM::pickMaxima()
+// n[tau] = 2 r[tau] / m[tau], where m[tau] sums the squares of the two
+// overlapping stretches; m shrinks by the two samples that leave the overlap
+// at each lag.
+void PitchMPM::normalise (const float* samples, size_t count, int maxLag)
 {
-    const auto& a = autocorrelation;
-    const int last = (int) fftSize - 1;
+    double m = 0.0;
+    for (size_t n = 0; n < count; ++n)
+        m += 2.0 * (double) samples[n] * samples[n];
+
+    for (int tau = 0; tau <= maxLag + 1; ++tau)
+    {
+        if (tau > 0)
+        {
+            const double leaving = samples[tau - 1], leavingEnd = samples[count - (size_t) tau];
+            m -= leaving * leaving + leavingEnd * leavingEnd;
+        }
+        nsdf[(size_t) tau] = m > 0.0 ? (float) (2.0 * autocorrelation[(size_t) tau] / m) : 0.0f;
+    }
+}
+
+// At most one position per positive stretch of the NSDF, in increasing order
+// of lag, after skipping the main lobe around lag 0.
+void PitchMPM::pickMaxima (int maxLag)
+{
+    const auto& n = nsdf;
+    const int last = maxLag;
     maxima.clear();
 
     int pos = 0;
-    while (pos < last / 3 && a[(size_t) pos] > 0.0f)
+    while (pos < last && n[(size_t) pos] > 0.0f)
         ++pos;
-    while (pos < last && a[(size_t) pos] <= 0.0f)
+    while (pos < last && n[(size_t) pos] <= 0.0f)
         ++pos;
     if (pos == 0)
         pos = 1;
@@ -65,21 +86,21 @@ void PitchMPM::pickMaxima()
     int current = 0;
     while (pos < last)
     {
-        const float here = a[(size_t) pos];
-        if (here > a[(size_t) pos - 1] && here >= a[(size_t) pos + 1])
-            if (current == 0 || here > a[(size_t) current])
+        const float here = n[(size_t) pos];
+        if (here > n[(size_t) pos - 1] && here >= n[(size_t) pos + 1])
+            if (current == 0 || here > n[(size_t) current])
                 current = pos;
 
         ++pos;
 
-        if (pos < last && a[(size_t) pos] <= 0.0f)
+        if (pos < last && n[(size_t) pos] <= 0.0f)
         {
             if (current > 0)
             {
                 maxima.push_back (current);
                 current = 0;
             }
-            while (pos < last && a[(size_t) pos] <= 0.0f)
+            while (pos < last && n[(size_t) pos] <= 0.0f)
                 ++pos;
         }
     }
@@ -88,45 +109,49 @@ void PitchMPM::pickMaxima()
         maxima.push_back (current);
 }
 
-float PitchMPM::getPitch (const float* samples)
+PitchMPM::Estimate PitchMPM::getPitch (const float* samples, size_t count)
 {
     if (samples == nullptr)
-        return 0.0f;
+        return { 0.0f, 0.0f };
 
-    autocorrelate (samples);
-    pickMaxima();
+    count = std::min (count, bufferSize);
+    const int maxLag = std::min ({ (int) (sampleRate / lowestPitch) + 1, (int) ((float) count / periodsPerFrame),
+                                   (int) bufferSize - 2 });
+    if (maxLag < 2)
+        return { -1.0f, 0.0f };
 
-    const auto& a = autocorrelation;
+    autocorrelate (samples, count);
+    normalise (samples, count, maxLag);
+    pickMaxima (maxLag);
+
+    const auto& n = nsdf;
     float highest = std::numeric_limits<float>::lowest();
-    estimates.clear();
+    peaks.clear();
 
     for (int t : maxima)
     {
-        const float value = a[(size_t) t];
-        highest = std::max (highest, value);
-
+        const float value = n[(size_t) t];
         if (value > smallCutoff)
         {
-            const float previous = a[(size_t) t - 1], next = a[(size_t) t + 1];
+            const float previous = n[(size_t) t - 1], next = n[(size_t) t + 1];
             const float den = next + previous - 2.0f * value;
             const float delta = previous - next;
 
-            const Estimate estimate = den == 0.0f ? Estimate { (float) t, value }
-                                                  : Estimate { (float) t + delta / (2.0f * den),
-                                                               value - delta * delta / (8.0f * den) };
-            estimates.push_back (estimate);
-            highest = std::max (highest, estimate.value);
+            const Peak peak = den == 0.0f ? Peak { (float) t, value }
+                                          : Peak { (float) t + delta / (2.0f * den), value - delta * delta / (8.0f * den) };
+            peaks.push_back (peak);
+            highest = std::max (highest, peak.value);
         }
     }
 
-    if (estimates.empty())
-        return -1.0f;
+    if (peaks.empty())
+        return { -1.0f, 0.0f };
 
     const auto threshold = (float) ((double) highest * cutoffRatio);
-    const auto chosen = std::find_if (estimates.begin(), estimates.end(),
-                                      [threshold] (const Estimate& e) { return e.value >= threshold; });
+    const auto chosen = std::find_if (peaks.begin(), peaks.end(), [threshold] (const Peak& p) { return p.value >= threshold; });
     const float pitch = sampleRate / chosen->period;
-    return pitch > lowerPitchLimit ? pitch : -1.0f;
+    const float clarity = std::min (chosen->value, 1.0f);
+    return pitch >= lowestPitch ? Estimate { pitch, clarity } : Estimate { -1.0f, 0.0f };
 }
 
 } // namespace grumvale

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/PitchMPM.h"
 #include "engines/Crossfade.h"
 #include "engines/EngineMix.h"
 #include "engines/GlideRamp.h"
 #include "engines/ScopeRing.h"
+#include "engines/SubNoteTracker.h"
 #include "engines/SubVoiceShapes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,12 +17,10 @@ namespace grumvale
 
 // Listens to the incoming bass, rounds its pitch to the nearest note and
 // plays that note in the octave from C1 to B1. The voice glides between notes
-// and fades in and out as the tracker finds or loses a pitch.
+// and fades in and out as the tracker finds or loses a note.
 class SubEngine
 {
 public:
-    static constexpr int analysisSize = 1024;
-
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
     void process (juce::AudioBuffer<float>& block);
@@ -52,8 +50,8 @@ public:
     float getAmplitudeTarget() const noexcept { return amplitude.getTarget(); }
     int getRampLength() const noexcept { return frequency.getRampLength(); }
 
-    // The last frame handed to the pitch tracker, oldest sample first.
-    const std::array<float, analysisSize>& getLastAnalysisFrame() const noexcept { return analysisFrame; }
+    // The newest analysis frame, oldest sample first.
+    const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept { return noteTracker.getLastFrame(); }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
     void clearScope() noexcept { scope.clear(); }
@@ -62,16 +60,13 @@ public:
     bool solo = false;
 
 private:
-    static constexpr int baseDecimation = 4;
-    static constexpr int baseDetectionHop = 40;
-    static constexpr float gateThreshold = 0.15f;
-    static constexpr float semitoneRatio = 1.0594631f;
+    // The tracker runs near this rate whatever the host rate and the
+    // oversampling, so it sees the same span of time and costs the same.
+    static constexpr double targetAnalysisRate = 11025.0;
     static constexpr float twoPi = 6.2831855f;
 
     void analyse (float sample);
-    void runGate();
-    bool signalFillsTheFrame() const noexcept;
-    float detectPitch();
+    void followNote() noexcept;
     float synthesise() noexcept;
     int rampLengthFor (float ms) const noexcept;
 
@@ -83,19 +78,10 @@ private:
     int waveform = 0;
     int oversamplingFactor = 1;
 
-    // The analysis runs at the same decimated rate whatever the oversampling,
-    // so the tracker sees the same span of time and costs the same.
-    int decimation = baseDecimation;
-    int detectionHop = baseDetectionHop;
-
-    std::array<juce::dsp::IIR::Filter<float>, 6> analysisFilters;
+    int decimation = 4;
+    std::array<juce::dsp::IIR::Filter<float>, 3> antiAliasFilters;
     int decimationCounter = 0;
-    std::array<float, analysisSize> analysisRing {};
-    int newestSlot = analysisSize - 1;
-    std::array<float, analysisSize> analysisFrame {};
-    PitchMPM pitchEstimator;
-    int samplesSinceDetection = 0;
-    std::array<float, 3> pitchHistory {};
+    SubNoteTracker noteTracker;
 
     GlideRamp frequency, amplitude;
     float oscillatorPhase = 0.0f;

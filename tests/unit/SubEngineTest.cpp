@@ -23,10 +23,17 @@ struct SubFixture
     }
 
     // Feeds `seconds` of a sine (or silence) and returns the voice it made.
+    // The sine's phase runs on from one call to the next.
     juce::AudioBuffer<float> feed (double frequency, float amplitude, double seconds)
     {
         const int total = (int) (seconds * rate);
-        auto signal = testsignals::sine (2, total, frequency, rate, amplitude);
+        juce::AudioBuffer<float> signal (2, total);
+        for (int i = 0; i < total; ++i)
+        {
+            phase = std::fmod (phase + 6.283185307179586 * frequency / rate, 6.283185307179586);
+            for (int ch = 0; ch < 2; ++ch)
+                signal.setSample (ch, i, amplitude * (float) std::sin (phase));
+        }
         for (int start = 0; start < total; start += block)
         {
             const int length = std::min (block, total - start);
@@ -37,6 +44,7 @@ struct SubFixture
     }
 
     grumvale::SubEngine engine;
+    double phase = 0.0;
 };
 
 // Amplitude of a frequency in a channel by correlation.
@@ -66,68 +74,79 @@ TEST (SubEngine, FoldsTheDetectedNoteIntoTheLowestOctave)
     struct Case
     {
         double input;
-        float voice;  // 0: no voice
+        float voice;
     };
-    const Case cases[] = { { 110.0, 55.0f }, { 98.0, 49.0f }, { 146.83, 36.71f }, { 65.4, 0.0f } };
+    const Case cases[] = { { 110.0, 55.0f }, { 98.0, 49.0f }, { 146.83, 36.71f }, { 65.4, 32.70f }, { 41.2, 41.20f },
+                           { 38.89, 38.89f } };
 
     for (const auto& c : cases)
     {
         SubFixture sub;
         const auto out = sub.feed (c.input, 0.5f, 0.6);
 
-        if (c.voice > 0.0f)
-        {
-            EXPECT_NEAR (sub.engine.getVoiceFrequency(), c.voice, 0.01f) << c.input;
-            EXPECT_EQ (sub.engine.getVoiceAmplitude(), 1.0f) << c.input;
-            EXPECT_NEAR (amplitudeAt (out, (int) (0.4 * rate), (int) (0.2 * rate), c.voice), 1.0, 0.05) << c.input;
-            EXPECT_NEAR (out.getSample (1, 20000), out.getSample (0, 20000), 0.0f) << "every channel the same";
-        }
-        else
-        {
-            EXPECT_EQ (sub.engine.getVoiceAmplitude(), 0.0f) << c.input;
-            EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f) << c.input;
-        }
+        EXPECT_NEAR (sub.engine.getVoiceFrequency(), c.voice, 0.01f) << c.input;
+        EXPECT_EQ (sub.engine.getVoiceAmplitude(), 1.0f) << c.input;
+        EXPECT_NEAR (amplitudeAt (out, (int) (0.4 * rate), (int) (0.2 * rate), c.voice), 1.0, 0.05) << c.input;
+        EXPECT_NEAR (out.getSample (1, 20000), out.getSample (0, 20000), 0.0f) << "every channel the same";
     }
 }
 
-TEST (SubEngine, TheGateKeepsQuietInputSilentAndFadesAVoiceOverTheGlide)
+TEST (SubEngine, TheGateOpensForQuietNotesKeepsNearSilenceSilentAndFadesAVoiceOverTheGlide)
 {
+    SubFixture nearSilence;
+    const auto hum = nearSilence.feed (110.0, 0.002f, 0.5);
+    EXPECT_EQ (hum.getMagnitude (0, hum.getNumSamples()), 0.0f) << "-54 dBFS";
+
     SubFixture quiet;
-    const auto out = quiet.feed (110.0, 0.1f, 0.5);
-    EXPECT_EQ (out.getMagnitude (0, out.getNumSamples()), 0.0f);
+    quiet.feed (110.0, 0.01f, 0.5);
+    EXPECT_EQ (quiet.engine.getVoiceAmplitude(), 1.0f) << "-40 dBFS";
 
     SubFixture sub (100.0f);
     sub.feed (110.0, 0.5f, 0.6);
     ASSERT_EQ (sub.engine.getVoiceAmplitude(), 1.0f);
 
-    // Silence: the gate closes once the newest quarter of the analysis frame
-    // (23 ms) is quiet, then the voice fades over the 100 ms glide.
-    sub.feed (110.0, 0.0f, 0.06);
-    EXPECT_EQ (sub.engine.getAmplitudeTarget(), 0.0f);
+    // Silence: once the gate closes the voice fades over the 100 ms glide.
+    double silent = 0.0;
+    while (sub.engine.getAmplitudeTarget() > 0.0f && silent < 0.3)
+    {
+        sub.feed (110.0, 0.0f, 0.001);
+        silent += 0.001;
+    }
+    EXPECT_LT (silent, 0.15) << "the gate closes soon after the note";
+    EXPECT_GT (sub.engine.getVoiceAmplitude(), 0.9f);
+    sub.feed (110.0, 0.0f, 0.05);
     EXPECT_GT (sub.engine.getVoiceAmplitude(), 0.3f);
-    EXPECT_LT (sub.engine.getVoiceAmplitude(), 1.0f);
-    sub.feed (110.0, 0.0f, 0.08);
+    EXPECT_LT (sub.engine.getVoiceAmplitude(), 0.7f);
+    sub.feed (110.0, 0.0f, 0.06);
     EXPECT_EQ (sub.engine.getVoiceAmplitude(), 0.0f);
 }
 
-TEST (SubEngine, APitchThreeSemitonesFromTheHistoryIsDiscardedUntilTheHistoryFollows)
+// The voice moves once, straight to the new note, and takes the glide to get there.
+TEST (SubEngine, AStepToANewNoteGlidesStraightToItWithoutPassingNotesInBetween)
 {
-    SubFixture sub;
+    SubFixture sub (200.0f);
     sub.feed (110.0, 0.5f, 0.6);
     ASSERT_NEAR (sub.engine.getFrequencyTarget(), 55.0f, 0.01f);
 
-    // Jump a fifth up: the first detections disagree with the history.
-    bool discarded = false;
-    for (int i = 0; i < 200 && ! discarded; ++i)
+    std::vector<float> targets;
+    int changedAt = -1, arrivedAt = -1;
+    for (int ms = 0; ms < 500; ++ms)
     {
         sub.feed (164.81, 0.5f, 0.001);
-        discarded = sub.engine.getAmplitudeTarget() == 0.0f;
+        const float target = sub.engine.getFrequencyTarget();
+        if (targets.empty() || targets.back() != target)
+            targets.push_back (target);
+        if (changedAt < 0 && target != 55.0f)
+            changedAt = ms;
+        if (arrivedAt < 0 && std::abs (sub.engine.getVoiceFrequency() - target) < 0.01f && changedAt >= 0)
+            arrivedAt = ms;
+        EXPECT_EQ (sub.engine.getAmplitudeTarget(), 1.0f) << "the voice holds through the step, at " << ms << " ms";
     }
-    EXPECT_TRUE (discarded);
 
-    sub.feed (164.81, 0.5f, 0.5);
-    EXPECT_NEAR (sub.engine.getFrequencyTarget(), 41.20f, 0.01f) << "E3 folds to E1";
-    EXPECT_EQ (sub.engine.getAmplitudeTarget(), 1.0f);
+    ASSERT_EQ (targets.size(), 2u);
+    EXPECT_NEAR (targets[1], 41.20f, 0.01f) << "E3 folds to E1";
+    EXPECT_LT (changedAt, 80) << "ms after the step";
+    EXPECT_NEAR (arrivedAt - changedAt, 200, 2) << "ms of glide";
 }
 
 TEST (SubEngine, RampLengthsFollowTheGlideTime)
@@ -201,7 +220,8 @@ TEST (SubEngine, TheInputGainMovesTheGate)
         float inputDb, amplitude;
         bool voice;
     };
-    const Case cases[] = { { 0.0f, 0.1f, false }, { 12.0f, 0.1f, true }, { -24.0f, 0.5f, false }, { 0.0f, 0.5f, true } };
+    // The gate opens at -52 dBFS and closes at -58 dBFS after the trim.
+    const Case cases[] = { { 0.0f, 0.002f, false }, { 12.0f, 0.002f, true }, { -24.0f, 0.02f, false }, { 0.0f, 0.02f, true } };
 
     for (const auto& c : cases)
     {

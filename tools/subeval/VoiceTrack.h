@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+// Reads the Sub Engine's voice back from rendered audio, cycle by cycle, and
+// judges it against the notes that were played. Shared by the evaluation tool
+// and the tests that run the engine inside the plug-in.
+namespace voicetrack
+{
+
+// One period of the voice, between two upward zero crossings.
+struct Cycle
+{
+    double start = 0.0;  // samples, fractional
+    double frequency = 0.0;
+    float peak = 0.0f;
+};
+
+// The cycles of a sine voice; gaps of silence produce no cycles.
+std::vector<Cycle> cycles (const float* samples, int count, double sampleRate);
+
+// The pitch class of a MIDI note, placed among MIDI notes 24 to 35 (C1 to B1).
+double foldedFrequency (int midiNote);
+
+// Where, in samples, a note is judged: `onset` is where it starts; the voice
+// must be right from `bodyStart` to `bodyEnd`, and from `wrongFrom` (the
+// onset, or later for a note that follows another without a break) to
+// `bodyEnd` it may never be wrong.
+struct NoteSpan
+{
+    int midiNote = 0;
+    double onset = 0.0, bodyStart = 0.0, bodyEnd = 0.0, wrongFrom = 0.0;
+};
+
+struct Verdict
+{
+    double onsetSeconds = -1.0;  // to the first right cycle; -1 when there is none
+    double rightShare = 0.0;     // of the body covered by right cycles
+    int wrongCycles = 0;         // audible cycles more than 50 cents off
+
+    bool right() const { return onsetSeconds >= 0.0 && rightShare >= 0.9 && wrongCycles == 0; }
+};
+
+// A right cycle is within 50 cents of the folded note and at least half of
+// `fullAmplitude`; a wrong one is off by more and above a quarter of it.
+Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, float fullAmplitude);
+
+} // namespace voicetrack
