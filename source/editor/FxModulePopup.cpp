@@ -229,6 +229,9 @@ void FxModulePopup::clearControls()
 
 void FxModulePopup::paint (juce::Graphics& g)
 {
+    // The window's own controls are hidden underneath; a dim veil keeps their
+    // empty wells from reading as part of the popup.
+    g.fillAll (juce::Colours::black.withAlpha (0.5f));
     artwork::paintPopupPanel (g);
 }
 

@@ -76,6 +76,15 @@ juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
     }
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
 }
+
+// The window with the Wobbler's settings open.
+juce::Image settingsPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+{
+    editor.getPopup().showModule (0);
+    const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+    editor.getPopup().closePopup();
+    return picture;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -111,7 +120,8 @@ int main (int argc, char** argv)
 
         for (const auto& [name, image] : { std::pair { juce::String ("artwork"), window },
                                            std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
-                                           std::pair { juce::String ("window"), windowPicture (editor, scale) } })
+                                           std::pair { juce::String ("window"), windowPicture (editor, scale) },
+                                           std::pair { juce::String ("window-settings"), settingsPicture (editor, scale) } })
         {
             const auto file = folder.getChildFile (name + suffix);
             if (! writePng (image, file))
