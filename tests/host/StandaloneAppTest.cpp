@@ -97,7 +97,12 @@ TEST (StandaloneApp, ShowsItsWindowWithoutAnAudioDeviceAndQuitsWhenItIsClosed)
     const auto status = app.waitForExit (30000);
     ASSERT_TRUE (status.has_value()) << "still running 30 s after its window was closed";
     EXPECT_EQ (*status, 0);
-    EXPECT_TRUE (home.getFile().getChildFile (".config/Grumvale.settings").existsAsFile())
-        << "closing saves the device settings";
+    // Closing saves the device settings; a first start keeps the input muted,
+    // so that a microphone near the speakers makes no feedback loop.
+    const auto settings = juce::parseXML (home.getFile().getChildFile (".config/Grumvale.settings"));
+    ASSERT_NE (settings, nullptr);
+    const auto* muteInput = settings->getChildByAttribute ("name", "shouldMuteInput");
+    ASSERT_NE (muteInput, nullptr) << settings->toString();
+    EXPECT_TRUE (muteInput->getBoolAttribute ("val"));
     home.getFile().deleteRecursively();
 }
