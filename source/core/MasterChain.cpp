@@ -46,7 +46,7 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const bool analogEnabled = analogOn.load();
     const bool bassSolo = bassStack.solo;
     const bool subSolo = subEngine.solo;
-    bypassFade.setTargetValue (bypassOn.load() ? 1.0f : 0.0f);
+    bypassFade.setTargetValue (bypassOn.load() || hostBypassOn ? 1.0f : 0.0f);
     polarityGain.setTargetValue (polarityGainFor (phaseDegrees.load()));
 
     // The chain keeps running under the bypass, so that leaving it plays no

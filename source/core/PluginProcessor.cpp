@@ -42,7 +42,14 @@ GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
 
 juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("bypass");
+    return wrapperType == wrapperType_LV2 ? nullptr : parameters.getParameter ("bypass");
+}
+
+void GrumvaleAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassOn = true;
+    processBlock (buffer, midi);
+    hostBypassOn = false;
 }
 
 bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -51,8 +51,15 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The host's bypass button and the plug-in's own are one parameter.
+    // The host's bypass button and the plug-in's own are one parameter, except
+    // under LV2: JUCE's LV2 wrapper writes the host's "enabled" port into that
+    // parameter before every block, which would undo the window's button, the
+    // automation and a restored state.
     juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    // The host's own bypass, where it is not our parameter, plays what ours plays.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
@@ -145,6 +152,7 @@ private:
     std::atomic<float> phaseDegrees { 0.0f };
     std::atomic<bool> analogOn { false };
     std::atomic<bool> bypassOn { false };
+    bool hostBypassOn = false;  // audio thread only, for the block in hand
 
     grumvale::AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
     grumvale::AlignmentDelay dryDelay;

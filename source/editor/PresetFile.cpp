@@ -7,7 +7,7 @@ namespace grumvale::presetfile
 
 namespace
 {
-const juce::String rootTag { "PARAMS" }, paramTag { "PARAM" };
+const juce::String rootTag { "PARAMS" };
 
 // Reads up to one byte more than allowed, so a longer file (or an endless
 // device that reports no size) is recognised without reading all of it.
@@ -36,41 +36,14 @@ std::optional<juce::MemoryBlock> readBounded (const juce::File& file, juce::Stri
     bytes.setSize ((size_t) got);
     return bytes;
 }
-} // namespace
 
-Values defaultValues()
+// The window keeps what it can use: the first entry of each known parameter
+// with a finite value, clamped to its range.
+Values valuesOf (const juce::XmlElement& root)
 {
-    Values values {};
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i] = parameterTable[(size_t) i].defaultValue;
-    return values;
-}
-
-std::optional<Values> parse (const juce::String& text, juce::String& whyNot)
-{
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-    {
-        whyNot = "The file declares a document type, which presets never do.";
-        return std::nullopt;
-    }
-
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-    if (root == nullptr)
-    {
-        whyNot = "The file is not XML" + (document.getLastParseError().isEmpty() ? juce::String (".")
-                                                                                 : ": " + document.getLastParseError());
-        return std::nullopt;
-    }
-    if (! root->hasTagName (rootTag))
-    {
-        whyNot = "The file is XML but not a preset (its root element is <" + root->getTagName() + ">).";
-        return std::nullopt;
-    }
-
     auto values = defaultValues();
     std::bitset<numParameters> seen;
-    for (const auto* param : root->getChildWithTagNameIterator (paramTag))
+    for (const auto* param : root.getChildWithTagNameIterator (paramTag))
     {
         const int index = parameterIndex (param->getStringAttribute ("id").toStdString());
         if (index < 0 || seen[(size_t) index])
@@ -83,25 +56,70 @@ std::optional<Values> parse (const juce::String& text, juce::String& whyNot)
     }
     return values;
 }
+} // namespace
 
-std::optional<Values> read (const juce::File& file, juce::String& whyNot)
+Values defaultValues()
+{
+    Values values {};
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = parameterTable[(size_t) i].defaultValue;
+    return values;
+}
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce::String& whyNot)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    {
+        whyNot = "The file declares a document type, which presets never do.";
+        return nullptr;
+    }
+
+    juce::XmlDocument document (text);
+    auto root = document.getDocumentElement();
+    if (root == nullptr)
+    {
+        whyNot = "The file is not XML" + (document.getLastParseError().isEmpty() ? juce::String (".")
+                                                                                 : ": " + document.getLastParseError());
+        return nullptr;
+    }
+    if (! root->hasTagName (rootTag))
+    {
+        whyNot = "The file is XML but not a preset (its root element is <" + root->getTagName() + ">).";
+        return nullptr;
+    }
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, juce::String& whyNot)
 {
     if (! file.hasFileExtension (extension))
     {
         whyNot = "Presets are files whose names end in " + juce::String (extension) + ".";
-        return std::nullopt;
+        return nullptr;
     }
     if (file.isDirectory())
     {
         whyNot = "A folder is not a preset.";
-        return std::nullopt;
+        return nullptr;
     }
 
     const auto bytes = readBounded (file, whyNot);
     if (! bytes.has_value())
-        return std::nullopt;
+        return nullptr;
 
-    return parse (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), whyNot);
+    return parseDocument (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), whyNot);
+}
+
+std::optional<Values> parse (const juce::String& text, juce::String& whyNot)
+{
+    const auto root = parseDocument (text, whyNot);
+    return root != nullptr ? std::optional<Values> (valuesOf (*root)) : std::nullopt;
+}
+
+std::optional<Values> read (const juce::File& file, juce::String& whyNot)
+{
+    const auto root = readDocument (file, whyNot);
+    return root != nullptr ? std::optional<Values> (valuesOf (*root)) : std::nullopt;
 }
 
 juce::File withExtension (const juce::File& file)

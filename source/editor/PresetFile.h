@@ -24,10 +24,19 @@ using Values = std::array<float, numParameters>;
 
 Values defaultValues();
 
+inline constexpr const char* paramTag = "PARAM";
+
+// A preset's root element, checked as far as its name, or nothing, with the
+// reason in `whyNot`.
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce::String& whyNot);
+
+// The same for a file: its name must end in ".grmv" and it may hold at most 1 MiB.
+std::unique_ptr<juce::XmlElement> readDocument (const juce::File&, juce::String& whyNot);
+
 // The values a preset's text describes, or nothing, with the reason in `whyNot`.
 std::optional<Values> parse (const juce::String& text, juce::String& whyNot);
 
-// The same for a file: its name must end in ".grmv" and it may hold at most 1 MiB.
+// The values of a preset file.
 std::optional<Values> read (const juce::File&, juce::String& whyNot);
 
 // The file with ".grmv" added unless its name already ends so (in any case).

@@ -3,12 +3,86 @@
 #include "core/ParameterTable.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
 
 namespace pluginhost
 {
 
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                                 juce::String& error)
+namespace
+{
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* nameIn, const juce::String& value) : name (nameIn)
+    {
+        if (const char* old = std::getenv (name))
+            previous = juce::String::fromUTF8 (old);
+        ::setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            ::setenv (name, previous->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
+// JUCE's LV2 hosting reads ~/.lv2 as it starts, and of two bundles with one URI
+// the first one read wins, so an installed copy would stand in for the bundle
+// asked for. It starts with HOME at an empty folder and then reads only the
+// folder of that bundle.
+std::unique_ptr<juce::AudioPluginFormat> lv2FormatFor (const juce::File& bundle)
+{
+    juce::TemporaryFile emptyHome;
+    emptyHome.getFile().createDirectory();
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    {
+        const ScopedEnvironmentVariable home ("HOME", emptyHome.getFile().getFullPathName());
+        format = std::make_unique<juce::LV2PluginFormat>();
+    }
+    emptyHome.getFile().deleteRecursively();
+
+    format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    return format;
+}
+
+std::unique_ptr<juce::AudioPluginFormat> formatFor (Format format, const juce::File& bundle)
+{
+    if (format == Format::lv2)
+        return lv2FormatFor (bundle);
+    return std::make_unique<juce::VST3PluginFormat>();
+}
+
+// A VST3 module is found by its file; an LV2 plug-in by its URI, once its
+// bundle has been read.
+juce::String identifierFor (Format format, const juce::File& bundle)
+{
+    return format == Format::lv2 ? juce::String (GRUMVALE_LV2_URI) : bundle.getFullPathName();
+}
+} // namespace
+
+bool isLv2 (const juce::AudioPluginInstance& instance)
+{
+    return instance.getPluginDescription().pluginFormatName == juce::LV2PluginFormat::getFormatName();
+}
+
+juce::File installedBundle (Format format)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return format == Format::lv2 ? home.getChildFile (".lv2/Grumvale.lv2") : home.getChildFile (".vst3/Grumvale.vst3");
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, Format formatKind, double sampleRate,
+                                                 int blockSize, juce::String& error)
 {
     if (! bundle.exists())
     {
@@ -17,37 +91,59 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, doubl
     }
 
     juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
+    formats.addFormat (formatFor (formatKind, bundle).release());
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    formats.getFormat (0)->findAllTypesForFile (descriptions, bundle.getFullPathName());
+    formats.getFormat (0)->findAllTypesForFile (descriptions, identifierFor (formatKind, bundle));
 
     if (descriptions.isEmpty())
     {
-        error = "no VST3 plug-in in " + bundle.getFullPathName();
+        error = "no " + formats.getFormat (0)->getName() + " Grumvale in " + bundle.getFullPathName();
         return nullptr;
     }
 
     return formats.createPluginInstance (*descriptions[0], sampleRate, blockSize, error);
 }
 
+// VST3 hosting keeps the plug-in's parameter order. JUCE's LV2 hosting lists
+// the host's bypass first and then the plug-in's parameters in the order of
+// their URIs ("<plug-in URI>:<ID>"), which end the hosted parameters' IDs.
 juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, int index)
 {
+    if (isLv2 (instance))
+    {
+        const auto uri = juce::String (GRUMVALE_LV2_URI) + ":" + grumvale::parameterIdString (index);
+        for (auto* candidate : instance.getParameters())
+            if (auto* hosted = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (candidate);
+                hosted != nullptr && hosted->getParameterID().endsWith (uri))
+                return *candidate;
+        throw std::runtime_error ("the LV2 plug-in has no parameter " + uri.toStdString());
+    }
     return *instance.getParameters()[index];
 }
 
-// JUCE's host reads the plug-in's latency before activating it, so it sees
-// the latency of the previous activation until the plug-in's asynchronous
+// JUCE's VST3 host reads the plug-in's latency before activating it, so it
+// sees the latency of the previous activation until the plug-in's asynchronous
 // notice arrives, and it skips a preparation with unchanged settings. A tool
 // without a running message loop therefore activates twice: the second
 // activation reads what the first one set.
+// An LV2 plug-in hears the host's parameter changes and tells its latency only
+// while it runs, so there each activation is followed by a block of no
+// samples: the first carries the changes into the plug-in before the second
+// activation, the second reads the latency that activation set.
 void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
 {
+    juce::AudioBuffer<float> noSamples (std::max (instance.getTotalNumInputChannels(),
+                                                  instance.getTotalNumOutputChannels()), 0);
+    juce::MidiBuffer midi;
+
     for (int pass = 0; pass < 2; ++pass)
     {
         instance.releaseResources();
         instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
         instance.prepareToPlay (sampleRate, blockSize);
+        if (isLv2 (instance))
+            instance.processBlock (noSamples, midi);
     }
 }
 

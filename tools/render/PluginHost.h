@@ -4,18 +4,29 @@
 
 #include <memory>
 
-// Loads the built Grumvale.vst3 through JUCE's VST3 hosting, the way a DAW
-// does, and drives it from outside.
+// Loads a built Grumvale.vst3 or Grumvale.lv2 through JUCE's hosting, the way
+// a DAW does, and drives it from outside.
 namespace pluginhost
 {
 
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+// Where the installing script puts the bundle: ~/.vst3 or ~/.lv2.
+juce::File installedBundle (Format);
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, Format, double sampleRate, int blockSize,
                                                  juce::String& error);
 
-// The host-side parameter at a Grumvale parameter's index.
+bool isLv2 (const juce::AudioPluginInstance&);
+
+// The host-side parameter of the Grumvale parameter at a table index.
 juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, int index);
 
-// Hands the plug-in a state blob of its own (what it saved into a host
+// Hands a VST3 instance a state blob of its own (what it saved into a host
 // project) the way a VST3 host restores a component's state.
 void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob);
 

@@ -17,8 +17,22 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-juce::String describeRange (const grumvale::ParameterSpec& spec)
+juce::String parseAssignment (const juce::String& assignment, RenderOptions& options)
 {
+    if (! assignment.contains ("="))
+        return "--set expects ID=value, got \"" + assignment + "\"";
+
+    const auto checked = checkSetting (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                       assignment.fromFirstOccurrenceOf ("=", false, false));
+    if (checked.setting.has_value())
+        options.settings.push_back (*checked.setting);
+    return checked.error;
+}
+} // namespace
+
+juce::String describeRange (int index)
+{
+    const auto& spec = grumvale::parameterTable[(size_t) index];
     juce::String text;
     text << juce::String (spec.minimum) << " to " << juce::String (spec.maximum);
 
@@ -32,49 +46,48 @@ juce::String describeRange (const grumvale::ParameterSpec& spec)
     return text;
 }
 
-juce::String parseSetting (const juce::String& assignment, RenderOptions& options)
+CheckedSetting checkSetting (const juce::String& id, const juce::String& valueText)
 {
-    if (! assignment.contains ("="))
-        return "--set expects ID=value, got \"" + assignment + "\"";
-
-    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false);
     const int index = grumvale::parameterIndex (id.toStdString());
-
     if (index < 0)
-        return "unknown parameter ID \"" + id + "\"";
+        return { std::nullopt, "unknown parameter ID \"" + id + "\"" };
 
     const auto& spec = grumvale::parameterTable[(size_t) index];
     const auto value = parseNumber (valueText);
 
     if (! value.has_value())
-        return "value for " + id + " is not a number: \"" + valueText + "\"";
+        return { std::nullopt, "value for " + id + " is not a finite number: \"" + valueText + "\"" };
 
     const bool needsWholeNumber = spec.kind != grumvale::ParameterKind::floating;
 
     if (*value < spec.minimum || *value > spec.maximum || (needsWholeNumber && std::floor (*value) != *value))
-        return "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (spec);
+        return { std::nullopt, "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (index) };
 
-    options.settings.push_back ({ index, (float) *value });
-    return {};
+    return { RenderOptions::ParameterSetting { index, (float) *value }, {} };
 }
-} // namespace
 
 juce::String renderUsage()
 {
-    return "usage: grumvale-render [--plugin Grumvale.vst3] [--set ID=value]... [--state FILE] [--block N] "
-           "INPUT.wav OUTPUT.wav\n"
-           "  --set ID=value  a parameter in its plain units, e.g. bassStackMix=50 or oversample=2 (4x)\n"
-           "  --state FILE    a saved host state blob applied before any --set\n"
+    return "usage: grumvale-render [--format vst3|lv2] [--plugin BUNDLE] [--state FILE] [--preset FILE.grmv]\n"
+           "                       [--set ID=value]... [--block N] INPUT.wav OUTPUT.wav\n"
+           "       grumvale-render [--format vst3|lv2] [--plugin BUNDLE] [--state FILE] [--preset FILE.grmv]\n"
+           "                       [--set ID=value]... --list\n"
+           "  --format F      the bundle kind to load: vst3 (default) or lv2\n"
+           "  --plugin PATH   the bundle to load (default ~/.vst3/Grumvale.vst3 or ~/.lv2/Grumvale.lv2)\n"
+           "  --state FILE    a saved VST3 host state blob, applied first (vst3 only)\n"
+           "  --preset FILE   a .grmv preset as the window saves it, applied next; parameters it does not\n"
+           "                  name take their defaults, as in the window\n"
+           "  --set ID=value  a parameter in its plain units, e.g. bassStackMix=50 or oversample=2 (4x),\n"
+           "                  applied last\n"
            "  --block N       host block size, 1 to 16384 (default 512)\n"
-           "  --plugin PATH   the VST3 bundle to load (default ~/.vst3/Grumvale.vst3)";
+           "  --list          print every parameter's ID, range, default and current value, render nothing";
 }
 
-ParseResult parseRenderOptions (const juce::StringArray& args, const juce::File& defaultPlugin)
+ParseResult parseRenderOptions (const juce::StringArray& args)
 {
     RenderOptions options;
-    options.plugin = defaultPlugin;
     juce::StringArray positional;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
 
     const auto fail = [] (const juce::String& message) { return ParseResult { std::nullopt, message, false }; };
 
@@ -85,23 +98,38 @@ ParseResult parseRenderOptions (const juce::StringArray& args, const juce::File&
         if (arg == "--help" || arg == "-h")
             return { std::nullopt, {}, true };
 
-        const bool takesValue = arg == "--set" || arg == "--state" || arg == "--block" || arg == "--plugin";
+        const bool takesValue = arg == "--set" || arg == "--state" || arg == "--block" || arg == "--plugin"
+                                || arg == "--preset" || arg == "--format";
 
         if (takesValue && i + 1 >= args.size())
             return fail (arg + " needs a value");
 
         if (arg == "--set")
         {
-            if (auto error = parseSetting (args[++i], options); error.isNotEmpty())
+            if (auto error = parseAssignment (args[++i], options); error.isNotEmpty())
                 return fail (error);
         }
         else if (arg == "--state")
         {
-            options.state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.state = cwd.getChildFile (args[++i]);
+        }
+        else if (arg == "--preset")
+        {
+            options.preset = cwd.getChildFile (args[++i]);
         }
         else if (arg == "--plugin")
         {
-            options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.plugin = cwd.getChildFile (args[++i]);
+        }
+        else if (arg == "--format")
+        {
+            const auto name = args[++i];
+            if (name == "vst3")
+                options.format = pluginhost::Format::vst3;
+            else if (name == "lv2")
+                options.format = pluginhost::Format::lv2;
+            else
+                return fail ("--format expects vst3 or lv2, got \"" + name + "\"");
         }
         else if (arg == "--block")
         {
@@ -109,6 +137,10 @@ ParseResult parseRenderOptions (const juce::StringArray& args, const juce::File&
             if (! value.has_value() || *value < 1 || *value > 16384 || std::floor (*value) != *value)
                 return fail ("--block expects a whole number from 1 to 16384, got \"" + args[i] + "\"");
             options.blockSize = (int) *value;
+        }
+        else if (arg == "--list")
+        {
+            options.listParameters = true;
         }
         else if (arg.startsWith ("--"))
         {
@@ -120,10 +152,21 @@ ParseResult parseRenderOptions (const juce::StringArray& args, const juce::File&
         }
     }
 
+    // The state blob is the VST3 component's; an LV2 host keeps its own form.
+    if (options.state.has_value() && options.format != pluginhost::Format::vst3)
+        return fail ("--state takes a VST3 state blob and works only with --format vst3");
+
+    if (options.listParameters)
+    {
+        if (! positional.isEmpty())
+            return fail ("--list renders nothing and takes no WAV files");
+        return { options, {}, false };
+    }
+
     if (positional.size() != 2)
         return fail ("expected an input and an output WAV file");
 
-    options.input = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
-    options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
+    options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[1]);
     return { options, {}, false };
 }

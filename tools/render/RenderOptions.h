@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/PluginHost.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -15,10 +17,13 @@ struct RenderOptions
         float plainValue;
     };
 
-    juce::File plugin;
+    pluginhost::Format format = pluginhost::Format::vst3;
+    std::optional<juce::File> plugin;  // the installed bundle of the format when not given
     juce::File input;
     juce::File output;
     std::optional<juce::File> state;
+    std::optional<juce::File> preset;
+    bool listParameters = false;
     int blockSize = 512;
     std::vector<ParameterSetting> settings;
 };
@@ -30,6 +35,19 @@ struct ParseResult
     bool helpRequested = false;
 };
 
-ParseResult parseRenderOptions (const juce::StringArray& args, const juce::File& defaultPlugin);
+ParseResult parseRenderOptions (const juce::StringArray& args);
+
+// A parameter's plain value given as text, checked against the parameter's
+// range (a whole number for a choice, bool or int); the error names `id`.
+struct CheckedSetting
+{
+    std::optional<RenderOptions::ParameterSetting> setting;
+    juce::String error;
+};
+
+CheckedSetting checkSetting (const juce::String& id, const juce::String& valueText);
+
+// "0 to 100", or a choice's items with their numbers.
+juce::String describeRange (int index);
 
 juce::String renderUsage();

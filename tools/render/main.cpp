@@ -1,8 +1,9 @@
-// grumvale-render: renders a WAV file through the built Grumvale.vst3, loaded
-// the way a DAW loads it.
+// grumvale-render: renders a WAV file through a built Grumvale.vst3 or
+// Grumvale.lv2, loaded the way a DAW loads it.
 
 #include "core/ParameterTable.h"
 #include "render/PluginHost.h"
+#include "render/PresetSettings.h"
 #include "render/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -68,11 +69,67 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+// What the instance is given, in the order a session would: the host's saved
+// state, then the preset, then single values.
+struct Settings
+{
+    juce::MemoryBlock state;
+    std::vector<RenderOptions::ParameterSetting> values;
+};
+
+std::optional<Settings> readSettings (const RenderOptions& options, juce::String& error)
+{
+    Settings settings;
+    if (options.state.has_value() && ! options.state->loadFileAsData (settings.state))
+    {
+        error = "cannot read state file " + options.state->getFullPathName();
+        return std::nullopt;
+    }
+
+    if (options.preset.has_value())
+    {
+        juce::String whyNot;
+        const auto preset = readPresetSettings (*options.preset, whyNot);
+        if (! preset.has_value())
+        {
+            error = "preset " + options.preset->getFullPathName() + " refused: " + whyNot;
+            return std::nullopt;
+        }
+        settings.values = *preset;
+    }
+
+    settings.values.insert (settings.values.end(), options.settings.begin(), options.settings.end());
+    return settings;
+}
+
+void apply (const Settings& settings, juce::AudioPluginInstance& instance)
+{
+    if (! settings.state.isEmpty())
+        pluginhost::restoreComponentState (instance, settings.state);
+
+    for (const auto& setting : settings.values)
+        pluginhost::parameter (instance, setting.index)
+            .setValueNotifyingHost (pluginhost::normalisedFromPlain (setting.index, setting.plainValue));
+}
+
+void listParameters (juce::AudioPluginInstance& instance)
+{
+    std::cout << "ID                 Name                  Default  Current            Range" << std::endl;
+    for (int i = 0; i < grumvale::numParameters; ++i)
+    {
+        const auto& spec = grumvale::parameterTable[(size_t) i];
+        auto& parameter = pluginhost::parameter (instance, i);
+        std::cout << juce::String (std::string (spec.id)).paddedRight (' ', 18) << " "
+                  << juce::String (std::string (spec.name)).paddedRight (' ', 21) << " "
+                  << juce::String (spec.defaultValue).paddedRight (' ', 8) << " "
+                  << parameter.getText (parameter.getValue(), 100).paddedRight (' ', 18) << " "
+                  << describeRange (i) << std::endl;
+    }
+}
+
 int run (const juce::StringArray& args)
 {
-    const auto defaultPlugin = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                   .getChildFile (".vst3/Grumvale.vst3");
-    const auto parsed = parseRenderOptions (args, defaultPlugin);
+    const auto parsed = parseRenderOptions (args);
 
     if (parsed.helpRequested)
     {
@@ -83,15 +140,26 @@ int run (const juce::StringArray& args)
         return failWith (parsed.error + "\n" + renderUsage());
 
     const auto& options = *parsed.options;
+    const auto bundle = options.plugin.value_or (pluginhost::installedBundle (options.format));
     juce::String error;
+
+    const auto settings = readSettings (options, error);
+    if (! settings.has_value())
+        return failWith (error);
+
+    if (options.listParameters)
+    {
+        auto instance = pluginhost::load (bundle, options.format, 44100.0, options.blockSize, error);
+        if (instance == nullptr)
+            return failWith ("cannot load the plug-in: " + error);
+        apply (*settings, *instance);
+        listParameters (*instance);
+        return 0;
+    }
 
     auto reader = openWav (options.input, error);
     if (reader == nullptr)
         return failWith (error);
-
-    juce::MemoryBlock state;
-    if (options.state.has_value() && ! options.state->loadFileAsData (state))
-        return failWith ("cannot read state file " + options.state->getFullPathName());
 
     const double sampleRate = reader->sampleRate;
     const int numChannels = (int) reader->numChannels;
@@ -99,7 +167,7 @@ int run (const juce::StringArray& args)
     if (! reader->read (&input, 0, input.getNumSamples(), 0, true, true))
         return failWith ("cannot read the audio of " + options.input.getFullPathName());
 
-    auto instance = pluginhost::load (options.plugin, sampleRate, options.blockSize, error);
+    auto instance = pluginhost::load (bundle, options.format, sampleRate, options.blockSize, error);
     if (instance == nullptr)
         return failWith ("cannot load the plug-in: " + error);
 
@@ -107,12 +175,7 @@ int run (const juce::StringArray& args)
     if (! instance->setBusesLayout ({ { channelSet }, { channelSet } }))
         return failWith ("the plug-in refused a " + juce::String (numChannels) + "-channel layout");
 
-    if (! state.isEmpty())
-        pluginhost::restoreComponentState (*instance, state);
-
-    for (const auto& setting : options.settings)
-        pluginhost::parameter (*instance, setting.index)
-            .setValueNotifyingHost (pluginhost::normalisedFromPlain (setting.index, setting.plainValue));
+    apply (*settings, *instance);
 
     pluginhost::RenderSummary summary;
     const auto output = pluginhost::render (*instance, input, sampleRate, options.blockSize, summary);
@@ -135,5 +198,14 @@ int main (int argc, char* argv[])
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
-    return run (args);
+
+    // A bundle of another build may lack a parameter this tool knows.
+    try
+    {
+        return run (args);
+    }
+    catch (const std::exception& e)
+    {
+        return failWith (e.what());
+    }
 }

@@ -1,0 +1,44 @@
+#include "render/PresetSettings.h"
+
+#include "editor/PresetFile.h"
+
+#include <bitset>
+
+std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (const juce::File& file,
+                                                                                juce::String& whyNot)
+{
+    const auto root = grumvale::presetfile::readDocument (file, whyNot);
+    if (root == nullptr)
+        return std::nullopt;
+
+    std::vector<RenderOptions::ParameterSetting> settings;
+    for (int i = 0; i < grumvale::numParameters; ++i)
+        settings.push_back ({ i, grumvale::parameterTable[(size_t) i].defaultValue });
+
+    std::bitset<grumvale::numParameters> seen;
+    for (const auto* element : root->getChildIterator())
+    {
+        if (! element->hasTagName (grumvale::presetfile::paramTag))
+        {
+            whyNot = "unexpected element <" + element->getTagName() + "> in the preset";
+            return std::nullopt;
+        }
+
+        const auto checked = checkSetting (element->getStringAttribute ("id"), element->getStringAttribute ("value"));
+        if (! checked.setting.has_value())
+        {
+            whyNot = checked.error;
+            return std::nullopt;
+        }
+
+        const auto index = (size_t) checked.setting->index;
+        if (seen[index])
+        {
+            whyNot = "parameter " + element->getStringAttribute ("id") + " appears twice in the preset";
+            return std::nullopt;
+        }
+        seen.set (index);
+        settings[index] = *checked.setting;
+    }
+    return settings;
+}
