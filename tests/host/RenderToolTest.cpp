@@ -199,7 +199,13 @@ TEST_F (RenderTool, APresetRendersWhatTheSameValuesGivenOneByOneRender)
         const auto byPreset = readWav (output);
         ASSERT_EQ (byPreset.getNumSamples(), bySet.getNumSamples());
         EXPECT_GT (bySet.getRMSLevel (0, 0, bySet.getNumSamples()), 0.01f);
-        EXPECT_LE (testsignals::maxAbsDifference (byPreset, bySet), 1e-6f);
+        // An LV2 host prepares the plug-in before it restores the values, so
+        // there the engines the preset wakes fade in over the first moments;
+        // the VST3 receives them before it plays.
+        const int from = format == pluginhost::Format::lv2 ? 48000 / 4 : 0;
+        const int length = bySet.getNumSamples() - from;
+        EXPECT_LE (testsignals::maxAbsDifference (testsignals::slice (byPreset, from, length),
+                                                  testsignals::slice (bySet, from, length)), 1e-6f);
     }
 }
 

@@ -194,7 +194,7 @@ int run (const juce::ArgumentList& args)
         return failWith ("cannot read fluidsynth's output");
     input.applyGain (juce::Decibels::decibelsToGain (levelDb));
 
-    auto instance = pluginhost::load (plugin, sampleRate, blockSize, error);
+    auto instance = pluginhost::load (plugin, pluginhost::Format::vst3, sampleRate, blockSize, error);
     if (instance == nullptr)
         return failWith ("cannot load the plug-in: " + error);
 
