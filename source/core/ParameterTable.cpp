@@ -6,13 +6,21 @@
 namespace grumvale
 {
 
-namespace
-{
 juce::String toString (std::string_view text)
 {
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
+juce::StringArray choiceNames (const ParameterSpec& spec)
+{
+    juce::StringArray names;
+    for (int i = 0; i < spec.numChoices(); ++i)
+        names.add (toString (spec.choices[(size_t) i]));
+    return names;
+}
+
+namespace
+{
 std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
 {
     const juce::ParameterID id { toString (spec.id), 1 };
@@ -27,10 +35,7 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec
 
         case ParameterKind::choice:
         {
-            juce::StringArray items;
-            for (int i = 0; i < spec.numChoices(); ++i)
-                items.add (toString (spec.choices[(size_t) i]));
-            return std::make_unique<juce::AudioParameterChoice> (id, name, items, (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterChoice> (id, name, choiceNames (spec), (int) spec.defaultValue);
         }
 
         case ParameterKind::boolean:

@@ -152,6 +152,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 juce::String parameterIdString (int index);
 
+// The table's texts as JUCE strings.
+juce::String toString (std::string_view text);
+juce::StringArray choiceNames (const ParameterSpec& spec);
+
 // A stored value as a number: locale-independent and strict, so trailing junk,
 // empty text and numbers beyond double range are all "not a number".
 std::optional<double> parseFiniteNumber (const juce::String& text);

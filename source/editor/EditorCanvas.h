@@ -23,8 +23,6 @@ public:
         }
     }
 
-    int getPage() const noexcept { return page; }
-    const ArtworkComposite& getArtwork() const noexcept { return artwork; }
 
     void paint (juce::Graphics& g) override { artwork.draw (g, page); }
 

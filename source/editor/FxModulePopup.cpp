@@ -9,20 +9,12 @@ namespace grumvale
 
 namespace
 {
-juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
-
 ModuleControl rowFor (std::string_view id, const char* displayName)
 {
     const auto& spec = parameterTable[(size_t) indexOf (id)];
     switch (spec.kind)
     {
-        case ParameterKind::choice:
-        {
-            juce::StringArray choices;
-            for (int c = 0; c < spec.numChoices(); ++c)
-                choices.add (toString (spec.choices[(size_t) c]));
-            return { toString (id), displayName, ControlKind::dropdown, choices };
-        }
+        case ParameterKind::choice: return { toString (id), displayName, ControlKind::dropdown, choiceNames (spec) };
         case ParameterKind::boolean: return { toString (id), displayName, ControlKind::toggle, {} };
         case ParameterKind::floating:
         case ParameterKind::integer: break;
@@ -72,15 +64,23 @@ std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot) const
     return getModuleControls (slot, currentPage());
 }
 
+int FxModulePopup::moduleNumber (int slot, int page)
+{
+    const int module = slot + modulesPerPage * (page - 1);
+    return slot >= 0 && module >= 0 && module < modulesPerPage * artwork::numPages ? module : -1;
+}
+
 juce::String FxModulePopup::getModuleName (int slot, int page)
 {
     if (slot == -1)
         return "BASS STACK";
     if (slot == -2)
         return "SUB ENGINE";
-    if (slot < 0 || slot >= modulesPerPage || page < 1 || page > artwork::numPages)
+
+    const int module = moduleNumber (slot, page);
+    if (module < 0)
         return "UNKNOWN";
-    return toString (artwork::captionsForPage (page)[(size_t) slot].title);
+    return toString (artwork::captionsForPage (module / modulesPerPage + 1)[(size_t) (module % modulesPerPage)].title);
 }
 
 std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot, int page)
@@ -89,10 +89,8 @@ std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot, int page)
         return { rowFor ("bassStackQuality", "Quality"), rowFor ("bassStackSolo", "Solo") };
     if (slot == -2)
         return { rowFor ("subEngineWave", "Wave"), rowFor ("subEngineQuality", "Quality"), rowFor ("subEngineSolo", "Solo") };
-    if (page != 1)
-        return {};
 
-    switch (slot)
+    switch (moduleNumber (slot, page))
     {
         case 0: return { rowFor ("wobblerDepth", "Depth"), rowFor ("wobblerMonoSplit", "Mono Split"), rowFor ("wobblerQuality", "Quality") };
         case 1: return { rowFor ("rumblerDepth", "Depth"), rowFor ("rumblerMonoSplit", "Mono Split"), rowFor ("rumblerQuality", "Quality") };

@@ -46,6 +46,10 @@ public:
     bool isOpen() const noexcept { return open; }
     int getModuleIndex() const noexcept { return moduleIndex; }
 
+    // The module a slot shows: the bottom row's slots 0 to 2 count on from
+    // three modules a page; -1 for anything outside the twenty-one modules.
+    static int moduleNumber (int slot, int page);
+
     // The slot's name, for the bottom row with the page the host has chosen.
     juce::String getModuleName (int slot) const;
     std::vector<ModuleControl> getModuleControls (int slot) const;

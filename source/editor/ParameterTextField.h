@@ -23,8 +23,6 @@ public:
     // Rewrites the text from the parameter, unless the field is being typed into.
     void refresh();
 
-    juce::RangedAudioParameter& getParameter() const noexcept { return parameter; }
-
     // Entry rules: the level fields take only a plain signed decimal; the
     // frequency field drops anything else first ("90 Hz" reads 90).
     static std::optional<double> parsePlainNumber (const juce::String&);

@@ -10,7 +10,7 @@ namespace layout = grumvale::layout;
 
 namespace
 {
-juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
+using grumvale::toString;
 
 const grumvale::ParameterSpec& specOf (std::string_view id)
 {
@@ -94,6 +94,8 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
 
 GrumvaleAudioProcessorEditor::~GrumvaleAudioProcessorEditor()
 {
+    // An open menu refers to the preset bar's look-and-feel, which goes with the window.
+    juce::PopupMenu::dismissAllActiveMenus();
     for (auto& knob : knobs)
         knob.removeListener (this);
 }
@@ -216,9 +218,7 @@ void GrumvaleAudioProcessorEditor::buildKnobs()
         label->setTitle (toString (spec.name) + " Value");
         if (spec.kind == grumvale::ParameterKind::choice)
         {
-            juce::StringArray choices;
-            for (int c = 0; c < spec.numChoices(); ++c)
-                choices.add (toString (spec.choices[(size_t) c]));
+            const auto choices = grumvale::choiceNames (spec);
             label->setSuffix ({});
             label->setTextFunction (grumvale::choiceText (choices));
             label->setTextParser (grumvale::choiceParser (choices));
@@ -360,9 +360,16 @@ void GrumvaleAudioProcessorEditor::placeChildren()
     shakerVisualizer.setBounds (layout::emblems[4].rect());
 }
 
+// Only seen where a host gives the window a shape other than the design's.
+void GrumvaleAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
 void GrumvaleAudioProcessorEditor::resized()
 {
-    const float scale = (float) getWidth() / (float) layout::windowWidth;
+    const float scale = std::min ((float) getWidth() / (float) layout::windowWidth,
+                                  (float) getHeight() / (float) layout::windowHeight);
     canvas.setBounds (0, 0, layout::windowWidth, layout::windowHeight);
     canvas.setTransform (juce::AffineTransform::scale (scale));
     if (scale > 0.0f)

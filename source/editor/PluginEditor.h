@@ -37,6 +37,7 @@ public:
                                            const juce::File& presetFolder = PresetManager::defaultPresetFolder());
     ~GrumvaleAudioProcessorEditor() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
@@ -144,7 +145,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> monoFreqAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> phaseAttachment;
 
-    std::array<juce::Slider, 3> levelSliders;
+    std::array<grumvale::KeyStepSlider, 3> levelSliders;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> levelAttachments;
     std::vector<std::unique_ptr<grumvale::ParameterTextField>> levelLabels;
 

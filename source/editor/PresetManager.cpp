@@ -72,8 +72,12 @@ void PresetManager::apply (const grumvale::presetfile::Values& values)
     for (int i = 0; i < grumvale::numParameters; ++i)
     {
         auto* parameter = processor.parameters.getParameter (grumvale::parameterIdString (i));
+        const float normalised = parameter->convertTo0to1 (values[(size_t) i]);
+        // Untouched parameters stay out of the host's automation lanes.
+        if (normalised == parameter->getValue())
+            continue;
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[(size_t) i]));
+        parameter->setValueNotifyingHost (normalised);
         parameter->endChangeGesture();
     }
 }
@@ -112,6 +116,9 @@ juce::Result PresetManager::loadListEntry (int index)
         return loadFactoryPreset (index) ? juce::Result::ok() : juce::Result::fail ("A built-in preset is damaged.");
 
     const auto userFiles = getUserPresetFiles();
+    if (! juce::isPositiveAndBelow (index - factoryCount, userFiles.size()))
+        return juce::Result::fail ("That preset is no longer in the preset folder.");
+
     const auto result = loadPresetFile (userFiles.getReference (index - factoryCount));
     currentIndex = index;
     return result;

@@ -50,7 +50,6 @@ public:
     juce::Array<juce::File> getUserPresetFiles() const;
 
     juce::String getCurrentPresetName() const { return currentPresetName; }
-    int getCurrentIndex() const noexcept { return currentIndex; }
     juce::File getPresetDirectory() const { return presetDirectory; }
 
 private:

@@ -8,7 +8,11 @@ namespace grumvale
 std::optional<double> parseTypedNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
-    if (! trimmed.containsAnyOf ("0123456789"))
+    const auto magnitude = trimmed.trimCharactersAtStart ("+-");
+    const bool startsWithNumber = trimmed.length() - magnitude.length() <= 1
+                                  && (juce::CharacterFunctions::isDigit (magnitude[0])
+                                      || (magnitude[0] == '.' && juce::CharacterFunctions::isDigit (magnitude[1])));
+    if (! startsWithNumber)
         return std::nullopt;
 
     // The leading number only: "12 dB" reads 12, "1e999" overflows to infinity.
@@ -35,6 +39,22 @@ std::function<std::optional<double> (const juce::String&)> choiceParser (const j
             return (double) named;
         return parseTypedNumber (text);
     };
+}
+
+bool KeyStepSlider::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey     ? 1
+                          : code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ? -1
+                                                                                                : 0;
+    if (direction == 0 || ! isEnabled())
+        return Slider::keyPressed (key);
+
+    const double step = key.getModifiers().isShiftDown() ? 0.001 : 0.01;
+    const double proportion = juce::jlimit (0.0, 1.0, valueToProportionOfLength (getValue()) + direction * step);
+    const ScopedDragNotification gesture (*this);
+    setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+    return true;
 }
 
 HoverSlider::HoverSlider()
@@ -143,9 +163,12 @@ void HoverLabel::paint (juce::Graphics& g)
 void HoverLabel::editorShown (juce::TextEditor* textEditor)
 {
     editing = true;
+    // Tab can open the field of a label nobody is hovering: show it.
+    setAlpha (1.0f);
     if (textEditor != nullptr && slider != nullptr)
     {
-        textWhenShown = juce::String ((float) slider->getValue(), 2);
+        const auto value = (float) slider->getValue();
+        textWhenShown = textFunction ? textFunction (value) : juce::String (value, 2);
         textEditor->setText (textWhenShown, false);
         textEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         textEditor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);

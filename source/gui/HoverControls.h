@@ -8,8 +8,8 @@
 namespace grumvale
 {
 
-// A typed entry as a number: only text with at least one digit whose leading
-// number is finite counts ("12 dB" is 12; "abc", "-", "nan" and "1e999" are not numbers).
+// A typed entry as a number: only text that starts with a finite number
+// counts ("12 dB" is 12; "abc", "abc12", "-", "nan" and "1e999" are not numbers).
 std::optional<double> parseTypedNumber (const juce::String& text);
 
 // Label text and typed-entry reading for a knob over a list of choices: an
@@ -19,10 +19,19 @@ std::function<std::optional<double> (const juce::String&)> choiceParser (const j
 
 class HoverLabel;
 
+// A slider the arrow keys move by a hundredth of its range per press (a
+// thousandth with Shift), each press one host gesture: JUCE's own key
+// handling steps by the parameter's interval and tells the host nothing.
+class KeyStepSlider : public juce::Slider
+{
+public:
+    bool keyPressed (const juce::KeyPress&) override;
+};
+
 // An engine knob that shows its value label while the pointer rests on it.
 // Shift-drag adjusts finely; the drag works in unsnapped steps, so fine
 // movements below the parameter's step still add up.
-class HoverSlider : public juce::Slider
+class HoverSlider : public KeyStepSlider
 {
 public:
     HoverSlider();

@@ -1,6 +1,7 @@
 #include "resources/Artwork.h"
 #include "resources/ArtworkShapes.h"
 
+#include "core/ParameterTable.h"
 #include "gui/WindowLayout.h"
 
 namespace grumvale::artwork
@@ -31,8 +32,6 @@ constexpr std::array<PageCaptions, numPages> pages {{
        { "Opto Comp", { "Peak", "Mix", "In", "Out" } },
        { "Limit", { "Thrs", "Mix", "In", "Out" } } }},
 }};
-
-juce::String toString (std::string_view text) { return juce::String (text.data(), text.size()); }
 
 void paintTileCaptions (juce::Graphics& g, const EmbeddedFont& face, int tileIndex, const TileCaptions& captions)
 {

@@ -64,6 +64,8 @@ TEST (ParseTypedNumber, AcceptsOnlyFiniteNumbersWithADigit)
         { "12", 12.0 }, { " -30 ", -30.0 }, { "12 dB", 12.0 }, { "0.004", 0.004 }, { "+5", 5.0 }, { "1e9", 1e9 },
         { "abc", std::nullopt }, { "", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt },
         { "nan", std::nullopt }, { "inf", std::nullopt }, { "-inf", std::nullopt }, { "1e999", std::nullopt },
+        { "abc12", std::nullopt }, { "dB 3", std::nullopt }, { "e5", std::nullopt }, { "--3", std::nullopt },
+        { ".5", 0.5 }, { "-.5", -0.5 },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (parseTypedNumber (text), expected) << '"' << text << '"';
@@ -130,8 +132,13 @@ TEST (HoverLabel, OctaveKnobAcceptsWhatItShows)
     bound.label.setSuffix ({});
     bound.label.setTextFunction (choiceText (octaves));
     bound.label.setTextParser (choiceParser (octaves));
-    bound.label.updateText();
-    EXPECT_EQ (bound.label.getText(), "-1");
+    bound.knob.setValue (1.0, juce::sendNotificationSync);
+    EXPECT_EQ (bound.label.getText(), "-2");
+
+    bound.label.showEditor();
+    EXPECT_EQ (bound.label.getCurrentTextEditor()->getText(), "-2") << "the field opens with what the label shows";
+    bound.label.hideEditor (false);
+    EXPECT_EQ ((int) bound.plain(), 1);
 
     for (const auto& [typed, index] : cases)
     {
@@ -184,6 +191,11 @@ TEST (HoverControls, LabelShowsWhileTheKnobOrLabelIsHoveredAndWhileEditing)
     label.hideEditor (true);
     EXPECT_EQ (label.getAlpha(), 0.0f);
 
+    // Tab can open a label nobody hovers: its field must show.
+    label.showEditor();
+    EXPECT_EQ (label.getAlpha(), 1.0f);
+    label.hideEditor (true);
+
     // A label without an owner keeps whatever alpha it was given.
     HoverLabel loose (nullptr, nullptr);
     loose.setAlpha (0.0f);
@@ -224,5 +236,16 @@ TEST (HoverSlider, DragFineDragWheelAndDoubleClickAreHostGestures)
 
     knob.mouseDoubleClick (guitest::mouseEvent (knob, { 20, 20 }, left, 2));
     EXPECT_FLOAT_EQ (bound.plain(), 0.0f) << "double-click returns to the default";
-    EXPECT_EQ (bound.gestureStarts, bound.gestureEnds);
+    EXPECT_EQ (bound.gestureStarts, 4);
+    EXPECT_EQ (bound.gestureEnds, 4);
+
+    // Arrow keys step by a hundredth of the range, Shift by a thousandth, each a gesture.
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_NEAR (bound.plain(), 1.0f, 1e-4f);
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR (bound.plain(), 1.1f, 1e-4f);
+    EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_NEAR (bound.plain(), 0.1f, 1e-4f);
+    EXPECT_EQ (bound.gestureStarts, 7);
+    EXPECT_EQ (bound.gestureEnds, 7);
 }

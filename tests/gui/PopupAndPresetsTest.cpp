@@ -40,9 +40,13 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
         { 0, 2, "Enhance", {} },
         { 0, 5, "Odd Sat", {} },
         { 2, 7, "Limit", {} },
-        { 3, 1, "UNKNOWN", {} },
+        { 5, 1, "Warmth", {} },
+        { 3, 1, "Enhance", {} },
+        { 20, 1, "Limit", {} },
+        { 21, 1, "UNKNOWN", {} },
+        { 2, 8, "UNKNOWN", {} },
         { -3, 1, "UNKNOWN", {} },
-        { 1, 8, "UNKNOWN", {} },
+        { -9, 4, "UNKNOWN", {} },
     };
 
     for (const auto& c : cases)
@@ -176,6 +180,7 @@ TEST_F (EditorWithPresets, PopupRowsEditParametersAndFollowTheHost)
     dynamic_cast<juce::Button&> (child ("gear2")).onClick();
     auto& popup = editor->getPopup();
     EXPECT_EQ (dynamic_cast<juce::Label*> (popup.findChildWithID ("title"))->getText(), "Wobbler");
+    EXPECT_EQ (popup.getModuleIndex(), 0);
 
     auto* depth = dynamic_cast<juce::Slider*> (popup.findChildWithID ("wobblerDepth"));
     auto* split = dynamic_cast<juce::Button*> (popup.findChildWithID ("wobblerMonoSplit"));
@@ -198,6 +203,7 @@ TEST_F (EditorWithPresets, PopupRowsEditParametersAndFollowTheHost)
 
     dynamic_cast<juce::Button&> (*popup.findChildWithID ("close")).onClick();
     EXPECT_FALSE (popup.isOpen());
+    EXPECT_EQ (popup.getModuleIndex(), -1);
     EXPECT_TRUE (child ("wobblerMix").isVisible());
 }
 

@@ -86,6 +86,7 @@ TEST_F (PresetFolder, UnusableFilesChangeNothingAndSayWhy)
         { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); }, "not a preset" },
         { "not XML", [&] { return write ("text.grmv", "mix = 5"); }, "not XML" },
         { "doctype", [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); }, "document type" },
+        { "deep nesting", [&] { return write ("deep.grmv", "<PARAMS>" + juce::String::repeatedString ("<a>", 200000)); }, "nests" },
         { "2 MB", [&] { auto f = folder.getFile().getChildFile ("big.grmv"); f.replaceWithData (big.getData(), big.getSize()); return f; }, "larger" },
         { "device", [] { return juce::File ("/dev/zero"); }, "grmv" },
         { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); }, "grmv" },
