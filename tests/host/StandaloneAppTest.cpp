@@ -93,9 +93,16 @@ TEST (StandaloneApp, ShowsItsWindowWithoutAnAudioDeviceAndQuitsWhenItIsClosed)
     // manager's retries get their turn.
     EXPECT_FALSE (app.waitForExit (3000).has_value()) << "it ended on its own";
 
-    EXPECT_GE (headless::askWindowsToClose (app.processId()), 1);
-    const auto status = app.waitForExit (30000);
-    ASSERT_TRUE (status.has_value()) << "still running 30 s after its window was closed";
+    // Without a window manager a close request that arrives while JUCE is
+    // still setting its window up can go unanswered (seen about one start in
+    // three here); a user would click again, so the test asks again.
+    std::optional<int> status;
+    for (int request = 0; request < 15 && ! status.has_value(); ++request)
+    {
+        EXPECT_GE (headless::askWindowsToClose (app.processId()), request == 0 ? 1 : 0);
+        status = app.waitForExit (2000);
+    }
+    ASSERT_TRUE (status.has_value()) << "still running 30 s after its window was first closed";
     EXPECT_EQ (*status, 0);
     // Closing saves the device settings; a first start keeps the input muted,
     // so that a microphone near the speakers makes no feedback loop.
