@@ -166,6 +166,11 @@ void FastRubberBandPitchShifter::measureAhead (int rate, float ratio, int qualit
         deliveredDelayFor (rate, ratio, quality);
 }
 
+int FastRubberBandPitchShifter::measuredLatency (int rate, float ratio, int quality)
+{
+    return rate >= 1 && rate <= 384000 ? deliveredDelayFor (rate, ratio, quality) : 0;
+}
+
 FastRubberBandPitchShifter::~FastRubberBandPitchShifter() = default;
 
 // Where a shifted bass note lands in the delivered stream: the energy

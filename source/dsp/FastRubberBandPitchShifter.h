@@ -46,6 +46,10 @@ public:
     // (say, on a quality change from the audio thread) finds it ready.
     static void measureAhead (int sampleRate, float pitchRatio, int quality);
 
+    // The delay an instance for this combination reports, measured now if it
+    // has not been yet; 0 for a rate the shifter refuses.
+    static int measuredLatency (int sampleRate, float pitchRatio, int quality);
+
 private:
     enum class Calibration
     {
