@@ -201,7 +201,8 @@ private:
     juce::SmoothedValue<float> restartFade { 1.0f };
 
     // Guarded by buildMutex: what the chain will be once everything built is
-    // in, and whether there is a prepared chain to build for.
+    // in, and whether there is a prepared chain to build for. Recursive,
+    // because preparing applies parameters whose handlers ask for a build.
     std::recursive_mutex buildMutex;
     bool chainPrepared = false;
     int configuredOrder = 0, configuredQuality = 0, configuredBassLatency = 0;

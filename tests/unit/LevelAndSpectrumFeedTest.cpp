@@ -149,3 +149,26 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     EXPECT_NEAR (harness.processor.inputLevels[0].load(), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
     EXPECT_NEAR (harness.processor.outputLevels[0].load(), rms, 1e-3f);
 }
+
+TEST (SpectrumFeed, TheProcessorPublishesAFullScaleSineAt54Point2DbOnBothSides)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bin = 64;
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+
+    std::array<float, 512> in {}, out {};
+    harness.processor.getInputSpectrum (in.data());
+    harness.processor.getOutputSpectrum (out.data());
+    EXPECT_EQ (in[0], -60.0f);
+    EXPECT_EQ (out[0], -60.0f);
+
+    const int length = (harness.processor.getLatencySamples() / 512 + 8) * 512;
+    harness.run (testsignals::sine (2, length, bin * rate / 2048.0, rate, 1.0f), 512);
+
+    harness.processor.getInputSpectrum (in.data());
+    harness.processor.getOutputSpectrum (out.data());
+    EXPECT_NEAR (in[bin / 2], 54.2f, 0.1f);
+    EXPECT_NEAR (out[bin / 2], 54.2f, 0.1f) << "the output is the input, delayed";
+    EXPECT_EQ (std::max_element (out.begin(), out.end()) - out.begin(), bin / 2);
+}
