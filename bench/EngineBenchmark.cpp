@@ -9,8 +9,10 @@
 #include "engines/WobblerEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <rubberband/RubberBandStretcher.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -128,19 +130,48 @@ void BM_PitchShifter (benchmark::State& state)
                                                      benchmark::Counter::kIsRate);
 }
 
+// The baseline: Rubber Band's own real-time stretchers with the Bass Stack's
+// options, stereo, fed the same 512-sample blocks and drained of all they
+// give. Range 0: how many (1: ratio 0.5; 2: ratios 0.5 and 0.25).
+void BM_RawStretchers (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    const int options = grumvale::FastRubberBandPitchShifter::optionsFor (0, (int) sampleRate);
+    std::vector<std::unique_ptr<RubberBand::RubberBandStretcher>> stretchers;
+    for (int i = 0; i < count; ++i)
+    {
+        stretchers.push_back (std::make_unique<RubberBand::RubberBandStretcher> ((size_t) sampleRate, 2, options, 1.0,
+                                                                                 i == 0 ? 0.5 : 0.25));
+        stretchers.back()->setMaxProcessSize (blockSize);
+    }
+
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> output (2, 8192);
+    for (auto _ : state)
+    {
+        for (auto& stretcher : stretchers)
+        {
+            stretcher->process (source.getArrayOfReadPointers(), (size_t) blockSize, false);
+            for (int available = stretcher->available(); available > 0; available = stretcher->available())
+                stretcher->retrieve (output.getArrayOfWritePointers(), (size_t) std::min (available, 8192));
+        }
+        benchmark::DoNotOptimize (output.getReadPointer (0));
+    }
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+// Range 0: quality, range 1: the octave choice (0 "-1", 1 "-2", 2 "-1 & -2").
 void BM_BassStack (benchmark::State& state)
 {
-    const int factor = (int) state.range (1);
-    const int block = blockSize * factor;
     grumvale::BassStackEngine engine;
     engine.setQuality ((int) state.range (0));
     engine.setMixPercent (100.0f);
-    engine.setOctave (2.0f);
-    engine.prepare ({ sampleRate * factor, (juce::uint32) block, 2 });
+    engine.setOctave ((float) state.range (1));
+    engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
 
-    auto source = noiseBlock();
-    source.setSize (2, block, true, true);
-    juce::AudioBuffer<float> buffer (2, block);
+    const auto source = noiseBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
@@ -152,5 +183,6 @@ void BM_BassStack (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_PitchShifter)->ArgsProduct ({ { 0, 1 }, { 1, 2, 4, 8 } })->ArgNames ({ "quality", "factor" });
-BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 1, 2, 4, 8 } })->ArgNames ({ "quality", "factor" });
+BENCHMARK (BM_PitchShifter)->ArgsProduct ({ { 0, 1 }, { 1 } })->ArgNames ({ "quality", "factor" });
+BENCHMARK (BM_RawStretchers)->Arg (1)->Arg (2)->ArgName ("stretchers");
+BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->ArgNames ({ "quality", "octave" });

@@ -18,7 +18,8 @@ void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
-void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor)
+// Feeds noise, or a sine of `toneHz` when it is above 0.
+void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, double toneHz = 0.0)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -29,7 +30,8 @@ void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor)
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, 0.5f * (random.nextFloat() - 0.5f));
+            noise.setSample (ch, i, toneHz > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / sampleRate)
+                                                  : 0.5f * (random.nextFloat() - 0.5f));
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -58,16 +60,26 @@ void BM_ProcessorDefaults (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder");
 
-// The Bass Stack alone at mix 100, both octaves.
+// The Bass Stack alone at mix 100; range 1: the octave choice (0 "-1", 2 "-1 & -2").
 void BM_ProcessorBassStack (benchmark::State& state)
 {
     GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     setPlain (processor, "bassStackMix", 100.0f);
-    setPlain (processor, "bassStackOct", 2.0f);
+    setPlain (processor, "bassStackOct", (float) state.range (1));
     runProcessor (state, processor);
 }
-BENCHMARK (BM_ProcessorBassStack)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+BENCHMARK (BM_ProcessorBassStack)->ArgsProduct ({ { 0, 3 }, { 0, 2 } })->ArgNames ({ "oversampleOrder", "octave" });
+
+// The Sub Engine alone at mix 100, on a steady bass note so that the tracker
+// is at its busiest.
+void BM_ProcessorSubEngine (benchmark::State& state)
+{
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "subEngineMix", 100.0f);
+    runProcessor (state, processor, 110.0);
+}
+BENCHMARK (BM_ProcessorSubEngine);
 
 // The Wobbler, the Rumbler and the Shaker at mix 100.
 void BM_ProcessorModulationEngines (benchmark::State& state)
@@ -80,7 +92,7 @@ void BM_ProcessorModulationEngines (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorModulationEngines)->DenseRange (0, 3)->ArgName ("oversampleOrder");
 
-// Every engine at mix 100 and the analog stage on.
+// Every engine at mix 100 (the Bass Stack at its default "-1") and the analog stage on.
 void BM_ProcessorAllEngines (benchmark::State& state)
 {
     GrumvaleAudioProcessor processor;

@@ -42,10 +42,10 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const float inputDb = inputGainDb.load();
     const float outputDb = outputGainDb.load();
     const float mix = mixAmount.load();
-    const int order = oversampleIndex.load();
     const bool analogEnabled = analogOn.load();
     const bool bassSolo = bassStack.solo;
     const bool subSolo = subEngine.solo;
+    takeConfiguration();
     bypassFade.setTargetValue (bypassOn.load() || hostBypassOn ? 1.0f : 0.0f);
     polarityGain.setTargetValue (polarityGainFor (phaseDegrees.load()));
 
@@ -69,16 +69,20 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         storeLevels (buffer, inputLevels);
     }
 
-    processEngineSection (buffer, order, bassSolo, subSolo);
+    processEngineSection (buffer, bassSolo, subSolo);
 
     polarityGain.applyGain (buffer, numSamples);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // At mix 1 the dry part is an exact zero.
+    if (mix != 1.0f)
     {
-        float* out = buffer.getWritePointer (ch);
-        const float* dry = globalDryBuffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = dry[i] * (1.0f - mix) + out[i] * mix;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* out = buffer.getWritePointer (ch);
+            const float* dry = globalDryBuffer.getReadPointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = dry[i] * (1.0f - mix) + out[i] * mix;
+        }
     }
 
     if (analogEnabled)
@@ -102,6 +106,19 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     crossfadeToBypass (buffer);
+
+    // A new configuration goes in once the output has faded out for it, and
+    // the output fades in again from the next block.
+    if (restartFade.isSmoothing() || restartFade.getTargetValue() < 1.0f)
+        restartFade.applyGain (buffer, numSamples);
+
+    if (incomingConfiguration != nullptr && ! restartFade.isSmoothing())
+    {
+        installConfiguration (*incomingConfiguration);
+        retire (incomingConfiguration);
+        incomingConfiguration = nullptr;
+        restartFade.setTargetValue (1.0f);
+    }
 }
 
 float GrumvaleAudioProcessor::polarityGainFor (float degrees) noexcept
@@ -123,30 +140,28 @@ void GrumvaleAudioProcessor::crossfadeToBypass (juce::AudioBuffer<float>& buffer
     }
 }
 
-void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo,
-                                                   bool subSolo)
+void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo)
 {
     const int numChannels = buffer.getNumChannels();
     if (numChannels == 0 || numChannels > preparedChannels || numChannels > maxChannels)
         return;
 
-    if (order <= 0)
+    processParallelPaths (buffer, bassSolo, subSolo);
+
+    if (currentOrder <= 0 || oversampler == nullptr)
     {
-        processEngines (buffer, bassSolo, subSolo);
+        processSeriesEngines (buffer);
         return;
     }
-
-    if (oversampler == nullptr || oversamplerBlockSize <= 0 || numChannels > oversamplerChannels)
-        return;
 
     // The oversampler holds buffers for its prepared block size only; a host
     // that sends a longer block is served in pieces of that size.
     juce::dsp::AudioBlock<float> whole (buffer);
     std::array<float*, maxChannels> upChannels {};
 
-    for (int start = 0; start < buffer.getNumSamples(); start += oversamplerBlockSize)
+    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
     {
-        const int length = std::min (oversamplerBlockSize, buffer.getNumSamples() - start);
+        const int length = std::min (preparedBlockSize, buffer.getNumSamples() - start);
         auto piece = whole.getSubBlock ((size_t) start, (size_t) length);
         auto up = oversampler->processSamplesUp (piece);
 
@@ -154,58 +169,63 @@ void GrumvaleAudioProcessor::processEngineSection (juce::AudioBuffer<float>& buf
             upChannels[(size_t) ch] = up.getChannelPointer ((size_t) ch);
 
         juce::AudioBuffer<float> working (upChannels.data(), numChannels, (int) up.getNumSamples());
-        processEngines (working, bassSolo, subSolo);
+        grumvale::delayPass (working, paddingDelay);
+        processSeriesEngines (working);
 
         oversampler->processSamplesDown (piece);
     }
 }
 
-void GrumvaleAudioProcessor::processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo)
+// The clean path, the Bass Stack and the Sub Engine at the host rate, met at
+// the Bass Stack's latency: the clean path through its line, the Bass Stack on
+// the undelayed block, the Sub Engine on the delayed clean path.
+void GrumvaleAudioProcessor::processParallelPaths (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo)
 {
-    const int numChannels = working.getNumChannels();
-    const int numSamples = working.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const bool anySolo = bassSolo || subSolo;
+    const bool bassActive = bassStack.isActive();
+    const bool subActive = subEngine.isActive();
 
-    for (auto* path : { &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
+    if (! bassActive && ! subActive)
     {
-        resizeWithoutShrinking (*path, numChannels, numSamples);
-        for (int ch = 0; ch < numChannels; ++ch)
-            path->copyFrom (ch, 0, working, ch, 0, numSamples);
+        grumvale::delayPass (buffer, cleanDelay);
+        if (anySolo)
+            buffer.clear();
+        return;
     }
 
-    grumvale::delayPass (cleanBuffer, cleanDelay);
-
-    // The Bass Stack brings its own latency; its line adds only the padding.
-    if (bassStack.isActive())
+    if (bassActive)
     {
-        grumvale::delayPass (bassStackBuffer, bassStackDelay);
+        resizeWithoutShrinking (bassStackBuffer, numChannels, numSamples);
+        for (int ch = 0; ch < numChannels; ++ch)
+            bassStackBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
         bassStack.process (bassStackBuffer);
     }
-    else
+
+    grumvale::delayPass (buffer, cleanDelay);
+
+    if (subActive)
     {
-        bassStackBuffer.clear();
-    }
-
-    grumvale::delayPass (subEngineBuffer, subEngineDelay);
-    if (subEngine.isActive())
+        resizeWithoutShrinking (subEngineBuffer, numChannels, numSamples);
+        for (int ch = 0; ch < numChannels; ++ch)
+            subEngineBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
         subEngine.process (subEngineBuffer);
-    else
-        subEngineBuffer.clear();
-
-    const bool anySolo = bassSolo || subSolo;
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         if (anySolo)
-            working.clear (ch, 0, numSamples);
-        else
-            working.copyFrom (ch, 0, cleanBuffer, ch, 0, numSamples);
-
-        if (! anySolo || bassSolo)
-            working.addFrom (ch, 0, bassStackBuffer, ch, 0, numSamples);
-        if (! anySolo || subSolo)
-            working.addFrom (ch, 0, subEngineBuffer, ch, 0, numSamples);
+            buffer.clear (ch, 0, numSamples);
+        if (bassActive && (! anySolo || bassSolo))
+            buffer.addFrom (ch, 0, bassStackBuffer, ch, 0, numSamples);
+        if (subActive && (! anySolo || subSolo))
+            buffer.addFrom (ch, 0, subEngineBuffer, ch, 0, numSamples);
     }
+}
 
+void GrumvaleAudioProcessor::processSeriesEngines (juce::AudioBuffer<float>& working)
+{
     if (wobbler.isActive())
         wobbler.process (working);
     if (rumbler.isActive())

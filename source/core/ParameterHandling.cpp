@@ -72,7 +72,7 @@ void GrumvaleAudioProcessor::parameterChanged (const juce::String& parameterID, 
         case indexOf ("monoFreq"):  applyMonoFrequency (x); break;
         case indexOf ("quality"):   applyGlobalQuality (truncated (x)); break;
         case indexOf ("phase"):     phaseDegrees = isOn (x) ? 180.0f : 0.0f; break;
-        case indexOf ("oversample"): rebuildForOversampling (truncated (x)); break;
+        case indexOf ("oversample"): applyOversampling (truncated (x)); break;
         case indexOf ("analog"):    analogOn = isOn (x); break;
         case indexOf ("bypass"):    bypassOn = isOn (x); break;
 
@@ -155,92 +155,30 @@ void GrumvaleAudioProcessor::syncAllParameters()
 void GrumvaleAudioProcessor::applyGlobalQuality (int quality)
 {
     qualityIndex = quality;
-    setEngineQualities (quality, true);
-
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}
-                           .withLatencyChanged (true)
-                           .withParameterInfoChanged (true)
-                           .withProgramChanged (true));
+    setEngineQualities (quality);
+    noteHostDisplayChange();
 }
 
-void GrumvaleAudioProcessor::setEngineQualities (int quality, bool suspendForBassStack)
+void GrumvaleAudioProcessor::setEngineQualities (int quality)
 {
-    if (suspendForBassStack)
-        applyBassStackQuality (quality);
-    else
-        bassStack.setQuality (quality);
-
+    applyBassStackQuality (quality);
     subEngine.setQuality (quality);
     wobbler.setQuality (quality);
     rumbler.setQuality (quality);
     shaker.setQuality (quality);
 }
 
-// A new Bass Stack quality rebuilds its pitch shifters, which must never happen
-// under a running block. Suspension is a flag, so inside an already suspended
-// rebuild no bracket of our own is added.
+// A new Bass Stack quality needs new pitch shifters and a new oversampling
+// order a new oversampler: both are built off the audio thread and swapped
+// in between two blocks.
 void GrumvaleAudioProcessor::applyBassStackQuality (int quality)
 {
-    if (quality == bassStack.getQuality() || isSuspended())
-    {
-        bassStack.setQuality (quality);
-        return;
-    }
-
-    suspendProcessing (true);
-    bassStack.setQuality (quality);
-    suspendProcessing (false);
+    bassStack.requestQuality (quality);
+    requestChainChange();
 }
 
-void GrumvaleAudioProcessor::rebuildForOversampling (int order)
+void GrumvaleAudioProcessor::applyOversampling (int order)
 {
-    suspendProcessing (true);
-
     oversampleIndex = order;
-    subEngine.setOversamplingFactor (order >= 1 ? 1 << order : 1);
-
-    bool prepared = false;
-    const int hostBlockSize = getBlockSize();
-
-    if (order <= 0)
-    {
-        if (oversampler != nullptr)
-            oversampler->reset();
-        oversampler.reset();
-        oversamplerBlockSize = 0;
-        oversamplingOrder = -1;
-
-        if (hostSampleRate > 0.0)
-        {
-            prepareChain (0, hostBlockSize);
-            prepared = true;
-        }
-    }
-    else if (order != oversamplingOrder)
-    {
-        oversamplingOrder = order;
-        oversampler = makeOversampler (order, false);
-
-        if (hostSampleRate > 0.0)
-        {
-            oversampler->initProcessing ((size_t) hostBlockSize);
-            oversampler->reset();
-            oversamplerBlockSize = hostBlockSize;
-            prepareChain (order, hostBlockSize);
-            prepared = true;
-        }
-    }
-
-    if (prepared)
-    {
-        syncAllParameters();
-        alignToEngineLatency (order);
-    }
-
-    for (auto* buffer : { &globalDryBuffer, &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
-        buffer->clear();
-    bassStack.clearScope();
-    subEngine.clearScope();
-
-    suspendProcessing (false);
+    requestChainChange();
 }

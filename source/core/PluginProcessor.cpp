@@ -15,21 +15,14 @@ GrumvaleAudioProcessor::GrumvaleAudioProcessor()
                                 .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMS", grumvale::createParameterLayout())
 {
-    bassStack.onLatencyChanged = [this]
-    {
-        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}
-                               .withLatencyChanged (true)
-                               .withParameterInfoChanged (true)
-                               .withProgramChanged (true));
-    };
+    hostNotice.deliver = [this] { deliverHostNotice(); };
+    bassStack.setResetsIdleShiftersElsewhere (true);
 
     for (int i = 0; i < grumvale::numParameters; ++i)
     {
         rawValues[(size_t) i] = parameters.getRawParameterValue (parameterIdString (i));
         parameters.addParameterListener (parameterIdString (i), this);
     }
-
-    oversampler = makeOversampler (0, false);
 
     syncAllParameters();
 }
@@ -38,6 +31,12 @@ GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
 {
     for (int i = 0; i < grumvale::numParameters; ++i)
         parameters.removeParameterListener (parameterIdString (i), this);
+
+    builder.stopThread (10000);
+    hostNotice.cancelPendingUpdate();
+
+    const std::lock_guard<std::recursive_mutex> lock (buildMutex);
+    dropConfigurationsLocked();
 }
 
 juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() const
@@ -67,153 +66,161 @@ juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
     return new GrumvaleAudioProcessorEditor (*this);
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order, bool linearPhase)
+std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order, bool linearPhase,
+                                                                                         int blockSize) const
 {
-    oversamplerChannels = getTotalNumInputChannels();
     const auto filter = linearPhase ? juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple
                                     : juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
-    return std::make_unique<juce::dsp::Oversampling<float>> ((size_t) oversamplerChannels, (size_t) order,
-                                                             filter, true);
+    auto made = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) std::max (1, preparedChannels),
+                                                                  (size_t) order, filter, true);
+    made->initProcessing ((size_t) std::max (1, blockSize));
+    made->reset();
+    return made;
 }
 
 //==============================================================================
+// The engine section: the clean path, the Bass Stack and the Sub Engine in
+// parallel at the host rate; their sum, up-sampled when oversampling is on,
+// through the Wobbler, the Rumbler and the Shaker; down-sampled again.
 void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // The builder waits until the new chain stands; nothing it built for the
+    // old one is used.
+    const std::lock_guard<std::recursive_mutex> lock (buildMutex);
+    dropConfigurationsLocked();
+    chainPrepared = false;
+
     hostSampleRate = sampleRate;
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     const int numChannels = getTotalNumInputChannels();
+    preparedChannels = numChannels;
+    preparedBlockSize = std::max (1, samplesPerBlock);
 
     globalDryBuffer.setSize (numChannels, samplesPerBlock);
     globalDryBuffer.clear();
-    for (auto* path : { &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
+    for (auto* path : { &bassStackBuffer, &subEngineBuffer })
     {
-        path->setSize (numChannels, 8 * samplesPerBlock);
+        path->setSize (numChannels, samplesPerBlock);
         path->clear();
     }
 
     analog.prepare (sampleRate);
 
-    const int order = choiceIndex (grumvale::indexOf ("oversample"));
-
-    // A layout change between two preparations needs an oversampler with the
-    // new channel count even when the order stays.
-    const bool channelsChanged = oversampler != nullptr && oversamplerChannels != numChannels;
-
-    if (order >= 1)
-    {
-        if (order != oversamplingOrder || oversampler == nullptr || channelsChanged)
-        {
-            oversamplingOrder = order;
-            oversampler = makeOversampler (order, true);
-        }
-    }
-    else if (oversampler == nullptr || oversamplingOrder != 0 || channelsChanged)
-    {
-        oversamplingOrder = 0;
-        oversampler = makeOversampler (0, false);
-    }
-
-    oversampler->initProcessing ((size_t) samplesPerBlock);
-    oversampler->reset();
-    oversamplerBlockSize = samplesPerBlock;
-
-    prepareChain (order, samplesPerBlock);
-
-    applyMonoFrequency (plainValue (grumvale::indexOf ("monoFreq")));
-
-    // The host does not process while preparing, so the Bass Stack may rebuild here.
+    // Every engine's quality as its parameters leave it, before the Bass
+    // Stack builds its shifters.
     const int quality = choiceIndex (grumvale::indexOf ("quality"));
     qualityIndex = quality;
-    setEngineQualities (quality, false);
-
+    setEngineQualities (quality);
     syncAllParameters();
 
-    // Last, so that the paths and the host follow the Bass Stack's latency for
-    // the quality it ends up with.
-    alignToEngineLatency (order);
+    const int order = juce::jlimit (0, maxOrder, choiceIndex (grumvale::indexOf ("oversample")));
+    const juce::dsp::ProcessSpec hostSpec { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
+
+    subEngine.setOversamplingFactor (1);
+    subEngine.prepare (hostSpec);
+    bassStack.prepare (hostSpec);
+
+    cleanDelay.prepare (hostSpec);
+    cleanDelay.setMaximumDelayInSamples (bassStack.getMaximumLatencySamples());
+    dryDelay.prepare (hostSpec);
+    dryDelay.setMaximumDelayInSamples (bassStack.getMaximumLatencySamples() + 256);
+
+    // The modulation engines and the padding take memory for the highest
+    // rate once, so that a later change of oversampling allocates nothing.
+    const juce::dsp::ProcessSpec largest { sampleRate * (1 << maxOrder), (juce::uint32) (samplesPerBlock << maxOrder),
+                                           (juce::uint32) numChannels };
+    wobbler.prepare (largest);
+    rumbler.prepare (largest);
+    shaker.prepare (largest);
+    paddingDelay.prepare (largest);
+    paddingDelay.setMaximumDelayInSamples (1 << maxOrder);
+
+    oversampler = order >= 1 ? makeOversampler (order, true, samplesPerBlock) : nullptr;
+    currentOrder = order;
+    publishedOversampler.store (oversampler.get(), std::memory_order_release);
+    oversamplingOrder.store (order, std::memory_order_release);
+    prepareSeriesSection (order);
+
+    applyMonoFrequency (plainValue (grumvale::indexOf ("monoFreq")));
+    syncAllParameters();
+
+    alignPaths();
+    dryDelay.reset();
+    cleanDelay.reset();
+    paddingDelay.reset();
+
+    configuredOrder = order;
+    configuredQuality = bassStack.getShifterQuality();
+    configuredBassLatency = bassStack.getLatencySamples();
+    configuredResamplingLatency = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+    latencyToReport.store (latencyFor (configuredBassLatency, configuredResamplingLatency));
+    setLatencySamples (latencyToReport.load());
     settleSwitchFades();
+    chainPrepared = true;
+
+    if (! builder.isThreadRunning())
+        builder.startThread();
 }
 
-void GrumvaleAudioProcessor::prepareChain (int order, int hostBlockSize)
+// The modulation engines at the raised rate. Their memory was taken in
+// `prepareToPlay`, so this may run on the audio thread.
+void GrumvaleAudioProcessor::prepareSeriesSection (int order) noexcept
 {
-    const int factor = order >= 1 ? 1 << order : 1;
-    subEngine.setOversamplingFactor (factor);
-
-    const juce::dsp::ProcessSpec spec { hostSampleRate * factor,
-                                        (juce::uint32) (hostBlockSize * factor),
-                                        (juce::uint32) getTotalNumInputChannels() };
-
-    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
-        line->prepare (spec);
-    dryDelay.prepare ({ hostSampleRate, (juce::uint32) hostBlockSize, spec.numChannels });
-
-    bassStack.prepare (spec);
-    subEngine.prepare (spec);
+    const int factor = 1 << order;
+    const juce::dsp::ProcessSpec spec { hostSampleRate * factor, (juce::uint32) (preparedBlockSize * factor),
+                                        (juce::uint32) std::max (1, preparedChannels) };
     wobbler.prepare (spec);
     rumbler.prepare (spec);
     shaker.prepare (spec);
 
-    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay })
-        line->reset();
-
-    bassStack.reset();
-    subEngine.reset();
-    wobbler.reset();
-    rumbler.reset();
-    shaker.reset();
-
-    preparedChannels = (int) spec.numChannels;
+    // What preparing cleared: the split frequency and the Shaker's step.
+    const float split = monoFreqHz.load();
+    wobbler.setCrossoverFrequency (split);
+    rumbler.setCrossoverFrequency (split);
+    shaker.setCrossoverFrequency (split);
+    shaker.setRateHz (shaker.getRateHz());
 }
 
-// The host compensates whole samples. With oversampling, the shifters'
-// latency over the factor plus the oversampler's is rarely whole, so the
-// section is padded at its raised rate up to the next whole host sample (to
-// within half a raised-rate sample). The dry path, delayed by that whole
-// number, then lines up with the processed one, and so does the bypass.
-void GrumvaleAudioProcessor::alignToEngineLatency (int order)
+int GrumvaleAudioProcessor::latencyFor (int bassLatency, double resamplingLatency) const noexcept
+{
+    return bassLatency + (int) std::ceil (resamplingLatency - 1.0e-9);
+}
+
+// The host compensates whole samples. The oversampler's latency is rarely
+// whole, so the oversampled section is padded at its raised rate up to the
+// next whole host sample (to within half a raised-rate sample). The parallel
+// paths meet at the Bass Stack's latency; the dry path, delayed by the
+// reported latency, lines up with the processed one, and so does the bypass.
+void GrumvaleAudioProcessor::alignPaths() noexcept
 {
     const int engineLatency = bassStack.getLatencySamples();
-    const int factor = order >= 1 && oversampler != nullptr ? 1 << order : 1;
-    const double resamplingLatency = factor > 1 ? (double) oversampler->getLatencyInSamples() : 0.0;
+    const double resamplingLatency = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+    const int reported = latencyFor (engineLatency, resamplingLatency);
+    const int factor = 1 << currentOrder;
 
-    const int reported = (int) std::ceil ((double) engineLatency / factor + resamplingLatency);
-    const int padding = (int) std::lround ((reported - resamplingLatency) * factor) - engineLatency;
-
-    const auto setDelay = [] (grumvale::AlignmentDelay& line, int samples)
-    {
-        line.setMaximumDelayInSamples (2 * samples);
-        line.setDelay ((float) samples);
-    };
-    setDelay (cleanDelay, engineLatency + padding);
-    setDelay (subEngineDelay, engineLatency + padding);
-    setDelay (bassStackDelay, padding);
-
-    // Grown only: the rebuilds that shorten the latency keep the memory.
-    if (dryDelay.getMaximumDelayInSamples() < reported)
-        dryDelay.setMaximumDelayInSamples (reported);
+    cleanDelay.setDelay ((float) engineLatency);
+    paddingDelay.setDelay ((float) std::lround ((reported - engineLatency - resamplingLatency) * factor));
     dryDelay.setDelay ((float) reported);
-    dryDelay.reset();
-
-    setLatencySamples (reported);
 }
 
 // A fresh chain has nothing to fade from: the switches start where their
 // parameters stand.
 void GrumvaleAudioProcessor::settleSwitchFades()
 {
-    for (auto* fade : { &bypassFade, &polarityGain })
+    for (auto* fade : { &bypassFade, &polarityGain, &restartFade })
         fade->reset (hostSampleRate, grumvale::engine::switchFadeSeconds);
 
     bypassFade.setCurrentAndTargetValue (bypassOn.load() ? 1.0f : 0.0f);
     polarityGain.setCurrentAndTargetValue (polarityGainFor (phaseDegrees.load()));
+    restartFade.setCurrentAndTargetValue (1.0f);
 }
 
 void GrumvaleAudioProcessor::releaseResources()
 {
-    for (auto* buffer : { &globalDryBuffer, &cleanBuffer, &bassStackBuffer, &subEngineBuffer })
+    for (auto* buffer : { &globalDryBuffer, &bassStackBuffer, &subEngineBuffer })
         buffer->setSize (0, 0);
 
-    for (auto* line : { &cleanDelay, &bassStackDelay, &subEngineDelay, &dryDelay })
+    for (auto* line : { &cleanDelay, &dryDelay, &paddingDelay })
         line->reset();
 
     bassStack.reset();

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class GrumvaleAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener
@@ -89,8 +91,10 @@ public:
     grumvale::RumblerEngine rumbler;
     grumvale::ShakerEngine shaker;
 
-    // Read-only views for tests and the window.
-    int getOversamplingOrder() const noexcept { return oversamplingOrder; }
+    // Read-only views for tests and the window. The oversampling order, the
+    // oversampler and the Bass Stack's shifters that the audio thread uses
+    // change between two blocks, once a new setting has been built.
+    int getOversamplingOrder() const noexcept { return oversamplingOrder.load (std::memory_order_acquire); }
     int getOversampleIndex() const noexcept { return oversampleIndex.load(); }
     float getInputGainDb() const noexcept { return inputGainDb.load(); }
     float getOutputGainDb() const noexcept { return outputGainDb.load(); }
@@ -100,17 +104,64 @@ public:
     bool isBypassOn() const noexcept { return bypassOn.load(); }
     float getMonoFreqHz() const noexcept { return monoFreqHz.load(); }
     int getQualityIndex() const noexcept { return qualityIndex.load(); }
-    const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return oversampler.get(); }
+    const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return publishedOversampler.load (std::memory_order_acquire); }
+    // The clean path's delay at the host rate, and the padding, in samples at
+    // the raised rate, that the oversampled section adds to reach a whole
+    // number of host samples.
     int getEngineDelaySamples() const noexcept { return (int) cleanDelay.getDelay(); }
+    int getSectionPaddingSamples() const noexcept { return (int) paddingDelay.getDelay(); }
     const grumvale::AnalogStage& getAnalogStage() const noexcept { return analog; }
 
 private:
     static constexpr int maxChannels = 2;
+    static constexpr int maxOrder = 3;
 
-    void prepareChain (int order, int blockSize);
-    void alignToEngineLatency (int order);
+    // What a change of `oversample`, `quality` or `bassStackQuality` needs,
+    // built off the audio thread and swapped in between two blocks.
+    struct ChainConfiguration
+    {
+        bool changesOrder = false;
+        int order = 0;
+        std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;           // none when off
+        std::unique_ptr<grumvale::BassStackEngine::Shifters> shifters;         // none when they stay
+        ChainConfiguration* nextRetired = nullptr;
+    };
+
+    // Builds what the audio thread asked for, resets the shifters it set
+    // aside and frees what it let go of.
+    class ChainBuilder : public juce::Thread
+    {
+    public:
+        explicit ChainBuilder (GrumvaleAudioProcessor& p) : juce::Thread ("Grumvale chain builder"), owner (p) {}
+        void run() override;
+
+    private:
+        GrumvaleAudioProcessor& owner;
+    };
+
+    // Tells the host, from the message thread, what the builder changed.
+    class HostNotice : public juce::AsyncUpdater
+    {
+    public:
+        std::function<void()> deliver;
+        void handleAsyncUpdate() override { deliver(); }
+    };
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase, int blockSize) const;
+    void prepareSeriesSection (int order) noexcept;
+    void alignPaths() noexcept;
+    int latencyFor (int bassLatency, double resamplingLatency) const noexcept;
     void settleSwitchFades();
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order, bool linearPhase);
+
+    void requestChainChange();
+    void buildChainLocked (bool onMessageThread);
+    void serviceChain();
+    void noteHostDisplayChange();
+    void deliverHostNotice();
+    void dropConfigurationsLocked() noexcept;
+    void takeConfiguration() noexcept;
+    void installConfiguration (ChainConfiguration& configuration) noexcept;
+    void retire (ChainConfiguration* configuration) noexcept;
 
     // The tree's plain value; a value that is not finite reads as the default.
     float plainValue (int index) const noexcept;
@@ -119,13 +170,14 @@ private:
     void syncAllParameters();
     void applyMonoFrequency (float hz);
     void applyGlobalQuality (int quality);
-    void setEngineQualities (int quality, bool suspendForBassStack);
+    void setEngineQualities (int quality);
     void applyBassStackQuality (int quality);
-    void rebuildForOversampling (int order);
+    void applyOversampling (int order);
 
     static float polarityGainFor (float degrees) noexcept;
-    void processEngineSection (juce::AudioBuffer<float>& buffer, int order, bool bassSolo, bool subSolo);
-    void processEngines (juce::AudioBuffer<float>& working, bool bassSolo, bool subSolo);
+    void processEngineSection (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo);
+    void processParallelPaths (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo);
+    void processSeriesEngines (juce::AudioBuffer<float>& working);
     void crossfadeToBypass (juce::AudioBuffer<float>& buffer) noexcept;
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept;
 
@@ -136,14 +188,37 @@ private:
     int preparedChannels = 0;
 
     juce::AudioBuffer<float> globalDryBuffer;
-    juce::AudioBuffer<float> cleanBuffer;
     juce::AudioBuffer<float> bassStackBuffer;
     juce::AudioBuffer<float> subEngineBuffer;
 
+    // The audio thread's oversampler, its order (0 when off) and the order
+    // the views report (-1 after a change to "Off", as before a preparation).
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    int oversamplerBlockSize = 0;  // 0 until initProcessing has run
-    int oversamplerChannels = 0;
-    int oversamplingOrder = -1;
+    int currentOrder = 0;
+    int preparedBlockSize = 0;
+    std::atomic<int> oversamplingOrder { -1 };
+    std::atomic<const juce::dsp::Oversampling<float>*> publishedOversampler { nullptr };
+
+    // Hand-over between the builder and the audio thread: the newest
+    // configuration not yet taken, the one the audio thread holds while the
+    // output fades out for it, and those it has let go of.
+    std::atomic<ChainConfiguration*> pendingConfiguration { nullptr };
+    ChainConfiguration* incomingConfiguration = nullptr;
+    std::atomic<ChainConfiguration*> retiredConfigurations { nullptr };
+    juce::SmoothedValue<float> restartFade { 1.0f };
+
+    // Guarded by buildMutex: what the chain will be once everything built is
+    // in, and whether there is a prepared chain to build for. Recursive,
+    // because preparing applies parameters whose handlers ask for a build.
+    std::recursive_mutex buildMutex;
+    bool chainPrepared = false;
+    int configuredOrder = 0, configuredQuality = 0, configuredBassLatency = 0;
+    double configuredResamplingLatency = 0.0;
+
+    std::atomic<int> latencyToReport { 0 };
+    std::atomic<bool> hostNoticeDue { false };
+    HostNotice hostNotice;
+    ChainBuilder builder { *this };
 
     std::atomic<float> inputGainDb { 0.0f };
     std::atomic<float> outputGainDb { 0.0f };
@@ -154,8 +229,9 @@ private:
     std::atomic<bool> bypassOn { false };
     bool hostBypassOn = false;  // audio thread only, for the block in hand
 
-    grumvale::AlignmentDelay cleanDelay, bassStackDelay, subEngineDelay;
-    grumvale::AlignmentDelay dryDelay;
+    // The clean path at the host rate, the dry path of the global mix, and the
+    // padding of the oversampled section at its raised rate.
+    grumvale::AlignmentDelay cleanDelay, dryDelay, paddingDelay;
 
     // The bypass's share of the output (0 the chain, 1 the delayed input), and
     // the gain of the polarity switch (1 or -1), both moved by ramps.

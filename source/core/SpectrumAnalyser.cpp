@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace grumvale
 {
@@ -10,56 +11,78 @@ SpectrumAnalyser::SpectrumAnalyser()
 {
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (fftSize - 1)));
+    fft.init ((size_t) fftSize);
 }
 
-void SpectrumAnalyser::feed (const juce::AudioBuffer<float>& buffer, juce::SpinLock& lock) noexcept
+void SpectrumAnalyser::push (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
-    if (numChannels == 0)
+    const int numSamples = std::min (buffer.getNumSamples(), fifo.getFreeSpace());
+    if (numChannels == 0 || numSamples <= 0)
         return;
 
     const float channelWeight = 1.0f / (float) numChannels;
+    const auto scope = fifo.write (numSamples);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    const auto mixDown = [&] (int start, int count, int from)
     {
-        float mono = 0.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            mono += buffer.getSample (ch, i) * channelWeight;
+        float* destination = fifoData.data() + start;
+        juce::FloatVectorOperations::multiply (destination, buffer.getReadPointer (0, from), channelWeight, count);
+        for (int ch = 1; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::addWithMultiply (destination, buffer.getReadPointer (ch, from), channelWeight, count);
+    };
 
-        frame[(size_t) writeIndex++] = mono;
-
-        if (writeIndex == fftSize)
-            publish (lock);
-    }
+    if (scope.blockSize1 > 0)
+        mixDown (scope.startIndex1, scope.blockSize1, 0);
+    if (scope.blockSize2 > 0)
+        mixDown (scope.startIndex2, scope.blockSize2, scope.blockSize1);
 }
 
-// The overlap keeps raw samples, so every frame gets the full window: windowing
-// in place would leave the next frame with a half-weighted first half.
-void SpectrumAnalyser::publish (juce::SpinLock& lock) noexcept
+// Moves whole hops out of the FIFO into the frame; true when at least one
+// frame was completed. What is left waits for the next read.
+bool SpectrumAnalyser::takeFrames() noexcept
+{
+    bool completed = false;
+
+    while (fifo.getNumReady() >= samplesToNextFrame)
+    {
+        const int count = samplesToNextFrame;
+        const int kept = fftSize - count;
+        std::memmove (frame.data(), frame.data() + count, sizeof (float) * (size_t) kept);
+
+        const auto scope = fifo.read (count);
+        std::copy_n (fifoData.data() + scope.startIndex1, scope.blockSize1, frame.data() + kept);
+        std::copy_n (fifoData.data() + scope.startIndex2, scope.blockSize2, frame.data() + kept + scope.blockSize1);
+
+        samplesToNextFrame = hopSize;
+        completed = true;
+    }
+
+    return completed;
+}
+
+void SpectrumAnalyser::transform() noexcept
 {
     for (int i = 0; i < fftSize; ++i)
-        fftData[(size_t) i] = frame[(size_t) i] * window[(size_t) i];
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+        windowed[(size_t) i] = frame[(size_t) i] * window[(size_t) i];
 
-    fft.performFrequencyOnlyForwardTransform (fftData.data());
+    fft.fft (windowed.data(), re.data(), im.data());
 
     for (int b = 0; b < numBins; ++b)
-        fftData[(size_t) b] = std::max (20.0f * std::log10 (std::max (fftData[(size_t) b], 0.00001f)), floorDb);
-
-    // The audio thread never waits for the window: a spectrum that meets a
-    // reader is dropped, and the next one follows 1024 samples later.
-    if (const juce::SpinLock::ScopedTryLockType hold (lock); hold.isLocked())
     {
-        std::copy (fftData.begin(), fftData.begin() + numBins, spectrumDb.begin());
-        ready = true;
+        const float magnitude = std::sqrt (re[(size_t) b] * re[(size_t) b] + im[(size_t) b] * im[(size_t) b]);
+        spectrumDb[(size_t) b] = std::max (20.0f * std::log10 (std::max (magnitude, 0.00001f)), floorDb);
     }
-
-    std::copy (frame.begin() + hopSize, frame.end(), frame.begin());
-    writeIndex = hopSize;
+    ready = true;
 }
 
-void SpectrumAnalyser::read (float* destination) const noexcept
+void SpectrumAnalyser::read (float* destination) noexcept
 {
+    const std::lock_guard<std::mutex> turn (readerMutex);
+
+    if (takeFrames())
+        transform();
+
     if (! ready)
     {
         std::fill (destination, destination + numDisplaySlots, notReadyDb);

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "dsp/AudioFFT.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
+#include <mutex>
 
 namespace grumvale
 {
 
-// A 2048-point magnitude spectrum in dB, published every 1024 samples with
-// half-overlapping Hann-windowed frames.
+// A 2048-point magnitude spectrum in dB over Hann-windowed frames that start
+// every 1024 samples. The audio thread only pushes the mono average of its
+// blocks into a lock-free FIFO; the thread that asks for a spectrum takes the
+// samples out and runs the transform, at most once per call, on the newest
+// frame that has come in complete.
 class SpectrumAnalyser
 {
 public:
@@ -23,44 +29,49 @@ public:
 
     SpectrumAnalyser();
 
-    // Feeds the mono average of the block's channels. Publishing only tries
-    // `lock`: while a reader holds it, that spectrum is dropped.
-    void feed (const juce::AudioBuffer<float>& buffer, juce::SpinLock& lock) noexcept;
+    // Audio thread: the mono average of the block's channels. Never waits and
+    // never allocates; samples that find the FIFO full (nobody has read for
+    // a while) are dropped.
+    void push (const juce::AudioBuffer<float>& buffer) noexcept;
 
-    // 512 slots, or -60 in each before the first spectrum. Caller holds the lock.
-    void read (float* destination) const noexcept;
+    // Any thread but the audio thread: 512 slots of the newest spectrum, or
+    // -60 in each before the first frame is complete. Readers take turns.
+    void read (float* destination) noexcept;
 
 private:
-    void publish (juce::SpinLock& lock) noexcept;
+    // Enough for well over a second at 192 kHz between two reads.
+    static constexpr int fifoSize = 1 << 18;
 
-    juce::dsp::FFT fft { fftOrder };
+    bool takeFrames() noexcept;
+    void transform() noexcept;
+
+    juce::AbstractFifo fifo { fifoSize };
+    std::array<float, fifoSize> fifoData {};
+
+    std::mutex readerMutex;
+    audiofft::AudioFFT fft;
     std::array<float, fftSize> window {};
-    std::array<float, fftSize> frame {};        // unwindowed, oldest first
-    std::array<float, fftSize * 2> fftData {};  // windowed frame in, magnitudes out
-    int writeIndex = 0;
+    std::array<float, fftSize> frame {};  // unwindowed, oldest first
+    std::array<float, fftSize> windowed {};
+    std::array<float, fftSize / 2 + 1> re {}, im {};
+    int samplesToNextFrame = fftSize;
     std::array<float, numBins> spectrumDb {};
     bool ready = false;
 };
 
-// The input and output analysers, sharing one lock with the window's readers.
+// The input and output analysers of the processor.
 class SpectrumFeeds
 {
 public:
-    void feedInput (const juce::AudioBuffer<float>& buffer) noexcept { input.feed (buffer, lock); }
-    void feedOutput (const juce::AudioBuffer<float>& buffer) noexcept { output.feed (buffer, lock); }
+    void feedInput (const juce::AudioBuffer<float>& buffer) noexcept { input.push (buffer); }
+    void feedOutput (const juce::AudioBuffer<float>& buffer) noexcept { output.push (buffer); }
 
-    void readInput (float* destination) const noexcept { read (input, destination); }
-    void readOutput (float* destination) const noexcept { read (output, destination); }
+    void readInput (float* destination) const noexcept { input.read (destination); }
+    void readOutput (float* destination) const noexcept { output.read (destination); }
 
 private:
-    void read (const SpectrumAnalyser& analyser, float* destination) const noexcept
-    {
-        const juce::SpinLock::ScopedLockType hold (lock);
-        analyser.read (destination);
-    }
-
-    mutable juce::SpinLock lock;
-    SpectrumAnalyser input, output;
+    // Reading moves samples out of the FIFO, which the caller sees as a const query.
+    mutable SpectrumAnalyser input, output;
 };
 
 } // namespace grumvale

@@ -160,10 +160,9 @@ int FastRubberBandPitchShifter::deliveredDelayFor (int rate, float ratio, int qu
     return measured.emplace (key, delay).first->second;
 }
 
-void FastRubberBandPitchShifter::measureAhead (int rate, float ratio, int quality)
+int FastRubberBandPitchShifter::measuredLatency (int rate, float ratio, int quality)
 {
-    if (rate >= 1 && rate <= 384000)
-        deliveredDelayFor (rate, ratio, quality);
+    return rate >= 1 && rate <= 384000 ? deliveredDelayFor (rate, ratio, quality) : 0;
 }
 
 FastRubberBandPitchShifter::~FastRubberBandPitchShifter() = default;

@@ -42,9 +42,10 @@ public:
 
     static int optionsFor (int quality, int sampleRate) noexcept;
 
-    // Measures the delay for a combination now, so that a later construction
-    // (say, on a quality change from the audio thread) finds it ready.
-    static void measureAhead (int sampleRate, float pitchRatio, int quality);
+    // The delay an instance for this combination reports, measured now if it
+    // has not been yet, so that a later construction finds it ready; 0 for a
+    // rate the shifter refuses.
+    static int measuredLatency (int sampleRate, float pitchRatio, int quality);
 
 private:
     enum class Calibration

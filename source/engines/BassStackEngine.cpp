@@ -5,6 +5,13 @@
 namespace grumvale
 {
 
+namespace
+{
+// A restarted shifter has flushed what it held after the engine's latency and
+// settles about 20 ms later.
+constexpr double settleSeconds = 0.02;
+} // namespace
+
 void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = (float) spec.sampleRate;
@@ -15,18 +22,27 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     twoOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
 
     mix.prepare (spec.sampleRate);
-    layerFade.prepare ((int) (spec.sampleRate * engine::switchFadeSeconds), layersFor (octave));
+    for (auto& layer : layers)
+        layer.gain.reset (spec.sampleRate, engine::switchFadeSeconds);
+    inputGain.reset (spec.sampleRate, engine::switchFadeSeconds);
 
-    buildShifters();
+    // Both qualities are measured now, so that a later quality change finds
+    // its delay ready and the delay lines hold enough for either.
+    maximumLatency = 0;
+    for (int q : { 0, 1 })
+        for (float ratio : { 0.5f, 0.25f })
+            maximumLatency = std::max (maximumLatency, FastRubberBandPitchShifter::measuredLatency ((int) sampleRate, ratio, q));
+
     inputDelay.prepare (preparedSpec);
     oneOctaveAlignment.prepare (preparedSpec);
+    inputDelay.setMaximumDelayInSamples (maximumLatency);
+    oneOctaveAlignment.setMaximumDelayInSamples (maximumLatency);
+
+    shifters = makeShifters (quality.load());
+    publishedShifters.store (shifters.get(), std::memory_order_release);
+    latency = shifters->latency;
     setDelays();
     prepared = true;
-
-    // A quality change can arrive on the audio thread; its shifters should
-    // then find their delay measured already.
-    for (float ratio : { 0.5f, 0.25f })
-        FastRubberBandPitchShifter::measureAhead ((int) sampleRate, ratio, quality == 0 ? 1 : 0);
 
     reset();
 }
@@ -37,39 +53,76 @@ void BassStackEngine::reset()
     oneOctaveBuffer.clear();
     twoOctaveBuffer.clear();
     scope.clear();
+    startLayersAsChosen();
 }
 
-// The shifters refuse rates above 384 kHz (96 kHz hosts with 8x
-// oversampling); the engine then stays silent and adds no latency rather than
-// taking the host down with an exception.
-void BassStackEngine::buildShifters()
+// The shifters refuse rates above 384 kHz; such an engine stays silent and
+// adds no latency rather than taking the host down with an exception.
+std::unique_ptr<BassStackEngine::Shifters> BassStackEngine::makeShifters (int q) const
 {
-    const int rate = (int) sampleRate;
+    auto made = std::make_unique<Shifters>();
+    made->quality = q;
     try
     {
-        oneOctave = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.5f, quality);
-        twoOctaves = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.25f, quality);
-        latency = std::max (oneOctave->getLatencySamples(), twoOctaves->getLatencySamples());
+        const int rate = (int) sampleRate;
+        made->layer[0] = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.5f, q);
+        made->layer[1] = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.25f, q);
+        made->latency = std::max (made->layer[0]->getLatencySamples(), made->layer[1]->getLatencySamples());
     }
     catch (const std::exception&)
     {
-        oneOctave.reset();
-        twoOctaves.reset();
-        latency = 0;
+        made->layer[0].reset();
+        made->layer[1].reset();
+        made->latency = 0;
+    }
+    return made;
+}
+
+void BassStackEngine::installShifters (std::unique_ptr<Shifters>& replacement) noexcept
+{
+    if (replacement == nullptr)
+        return;
+
+    std::swap (shifters, replacement);
+    publishedShifters.store (shifters.get(), std::memory_order_release);
+    latency = shifters->latency;
+    setDelays();
+
+    // Every layer starts again on the new shifters and waits until it lines up.
+    for (auto& layer : layers)
+    {
+        layer.phase = Phase::off;
+        layer.gain.setCurrentAndTargetValue (0.0f);
+    }
+}
+
+void BassStackEngine::resetIdleShifters() noexcept
+{
+    auto* pair = publishedShifters.load (std::memory_order_acquire);
+    if (pair == nullptr)
+        return;
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        int expected = Shifters::idle;
+        if (pair->state[i].compare_exchange_strong (expected, Shifters::resetting, std::memory_order_acq_rel))
+        {
+            pair->layer[i]->reset();
+            pair->state[i].store (Shifters::ready, std::memory_order_release);
+        }
     }
 }
 
 void BassStackEngine::setDelays()
 {
-    inputDelay.setMaximumDelayInSamples (2 * latency);
     inputDelay.setDelay ((float) latency);
-    oneOctaveAlignment.setMaximumDelayInSamples (2 * latency);
-    oneOctaveAlignment.setDelay ((float) (oneOctave != nullptr ? latency - oneOctave->getLatencySamples() : 0));
+    const auto* one = shifters != nullptr ? shifters->layer[0].get() : nullptr;
+    oneOctaveAlignment.setDelay ((float) (one != nullptr ? latency - one->getLatencySamples() : 0));
 
     // Shifters woken from sleep still hold the audio they had when they
     // stopped, and the audio they get now starts with a jump; the first takes
     // the latency to flush out, the second about 20 ms more to settle.
-    mix.setWarmUp (latency + (int) (sampleRate * 0.02f));
+    mix.setWarmUp (latency + (int) (sampleRate * settleSeconds));
 }
 
 void BassStackEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
@@ -78,114 +131,233 @@ void BassStackEngine::setMixPercent (float percent) noexcept { mix.set (engine::
 
 void BassStackEngine::setQuality (int q)
 {
-    if (q == quality)
+    if (q == quality.load() && (shifters == nullptr || shifters->quality == q))
         return;
 
-    quality = q;
+    quality.store (q);
     if (! prepared)
         return;
 
     const int previousLatency = latency;
-    buildShifters();
-    setDelays();
+    auto replacement = makeShifters (q);
+    installShifters (replacement);
 
     if (latency != previousLatency && onLatencyChanged)
         onLatencyChanged();
 }
 
+bool BassStackEngine::acquireShifter (int index) noexcept
+{
+    auto& state = shifters->state[(size_t) index];
+    int current = state.load (std::memory_order_acquire);
+
+    if (current == Shifters::idle)
+    {
+        // Nobody reset it yet: it resumes, and the warm-up keeps what it held out of the output.
+        if (! state.compare_exchange_strong (current, Shifters::running, std::memory_order_acq_rel))
+            return false;
+        if (! idleResetElsewhere)
+            shifters->layer[(size_t) index]->reset();
+        return true;
+    }
+
+    if (current == Shifters::ready)
+    {
+        state.store (Shifters::running, std::memory_order_relaxed);
+        return true;
+    }
+
+    return current == Shifters::running;
+}
+
+void BassStackEngine::releaseShifter (int index) noexcept
+{
+    auto& layer = layers[(size_t) index];
+    layer.phase = Phase::off;
+    layer.gain.setCurrentAndTargetValue (0.0f);
+    shifters->state[(size_t) index].store (Shifters::idle, std::memory_order_release);
+}
+
+// A fresh chain has nothing to line up with: the chosen layers play at once.
+void BassStackEngine::startLayersAsChosen() noexcept
+{
+    if (shifters == nullptr || shifters->layer[0] == nullptr)
+        return;
+
+    const int choice = layersFor (octave);
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool wanted = choice == bothOctaves || choice == i;
+        auto& layer = layers[(size_t) i];
+        if (wanted && acquireShifter (i))
+        {
+            layer.phase = Phase::on;
+            layer.gain.setCurrentAndTargetValue (1.0f);
+        }
+        else if (layer.phase != Phase::off)
+        {
+            releaseShifter (i);
+        }
+    }
+    inputGain.setCurrentAndTargetValue (choice == noLayers ? 1.0f : 0.0f);
+}
+
+// Layers the choice adds start their shifter and wait; while any of them
+// waits, the layers that were sounding keep sounding. Then the new layers
+// fade in as the dropped ones fade out, and a dropped layer's shifter stops.
+void BassStackEngine::updateLayers (int choice, int numSamples) noexcept
+{
+    const std::array<bool, 2> wanted { choice == oneOctaveDown || choice == bothOctaves,
+                                       choice == twoOctavesDown || choice == bothOctaves };
+    bool waiting = false;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& layer = layers[(size_t) i];
+        if (wanted[(size_t) i] && layer.phase == Phase::off && acquireShifter (i))
+        {
+            layer.phase = Phase::warming;
+            layer.warmUpRemaining = latency + (int) (sampleRate * settleSeconds);
+        }
+        if (layer.phase == Phase::warming && layer.warmUpRemaining <= 0)
+            layer.phase = Phase::on;
+
+        waiting = waiting || (wanted[(size_t) i] && layer.phase != Phase::on);
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& layer = layers[(size_t) i];
+        if (layer.phase == Phase::warming)
+            layer.warmUpRemaining -= numSamples;
+        else if (layer.phase == Phase::on && (wanted[(size_t) i] || ! waiting))
+            layer.gain.setTargetValue (wanted[(size_t) i] ? 1.0f : 0.0f);
+    }
+
+    if (choice == noLayers || ! waiting)
+        inputGain.setTargetValue (choice == noLayers ? 1.0f : 0.0f);
+}
+
 void BassStackEngine::process (juce::AudioBuffer<float>& block)
 {
-    const int channels = block.getNumChannels();
+    const int channels = std::min (block.getNumChannels(), numChannels);
     const int samples = block.getNumSamples();
     if (samples == 0 || channels == 0)
         return;
 
-    if (channels != numChannels)
-    {
-        // A layout the engine was not prepared for: shifters and delays follow it.
-        numChannels = channels;
-        preparedSpec.numChannels = (juce::uint32) channels;
-        buildShifters();
-        inputDelay.prepare (preparedSpec);
-        oneOctaveAlignment.prepare (preparedSpec);
-        setDelays();
-    }
+    // A layout the engine was not prepared for: it plays on the channels it has.
+    for (int ch = channels; ch < block.getNumChannels(); ++ch)
+        block.clear (ch, 0, samples);
 
-    if (oneOctave == nullptr || twoOctaves == nullptr)
+    if (shifters == nullptr || shifters->layer[0] == nullptr)
     {
         block.clear();
         return;
     }
 
-    if (oneOctaveBuffer.getNumSamples() != samples || oneOctaveBuffer.getNumChannels() != channels)
+    if (oneOctaveBuffer.getNumSamples() < samples)
     {
-        oneOctaveBuffer.setSize (channels, samples, false, false, true);
-        twoOctaveBuffer.setSize (channels, samples, false, false, true);
+        oneOctaveBuffer.setSize (numChannels, samples, false, false, true);
+        twoOctaveBuffer.setSize (numChannels, samples, false, false, true);
     }
 
     block.applyGain (juce::Decibels::decibelsToGain (inputGainDb));
 
-    for (int ch = 0; ch < channels; ++ch)
+    const int choice = layersFor (octave);
+    updateLayers (choice, samples);
+
+    std::array<juce::AudioBuffer<float>*, 2> layerBuffers { &oneOctaveBuffer, &twoOctaveBuffer };
+    for (int i = 0; i < 2; ++i)
     {
-        oneOctaveBuffer.copyFrom (ch, 0, block, ch, 0, samples);
-        twoOctaveBuffer.copyFrom (ch, 0, block, ch, 0, samples);
+        if (layers[(size_t) i].phase == Phase::off)
+            continue;
+
+        auto& layer = *layerBuffers[(size_t) i];
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            if (ch < channels)
+                layer.copyFrom (ch, 0, block, ch, 0, samples);
+            else
+                layer.clear (ch, 0, samples);
+        }
+        shiftInPieces (*shifters->layer[(size_t) i], layer, samples);
     }
 
-    shiftInPieces (*oneOctave, oneOctaveBuffer);
-    shiftInPieces (*twoOctaves, twoOctaveBuffer);
-
     delayPass (block, inputDelay);
-    if (oneOctave->getLatencySamples() < latency)
-        delayPass (oneOctaveBuffer, oneOctaveAlignment);
+    if (layers[0].phase != Phase::off && shifters->layer[0]->getLatencySamples() < latency)
+    {
+        juce::AudioBuffer<float> view (oneOctaveBuffer.getArrayOfWritePointers(), numChannels, samples);
+        delayPass (view, oneOctaveAlignment);
+    }
 
     const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);
+    const float oneGain = layers[0].phase != Phase::off ? outputGain : 0.0f;
+    const float twoGain = layers[1].phase != Phase::off ? outputGain : 0.0f;
+    const float* in = block.getReadPointer (0);
+    const float* one = oneOctaveBuffer.getReadPointer (0);
+    const float* two = twoOctaveBuffer.getReadPointer (0);
     int slot = scope.beginWrite();
     for (int i = 0; i < std::min (samples, ScopeRing<3>::size); ++i, slot = ScopeRing<3>::next (slot))
     {
-        scope.write (inputRing, slot, outputGain * block.getSample (0, i));
-        scope.write (oneOctaveRing, slot, outputGain * oneOctaveBuffer.getSample (0, i));
-        scope.write (twoOctaveRing, slot, outputGain * twoOctaveBuffer.getSample (0, i));
+        scope.write (inputRing, slot, outputGain * in[i]);
+        scope.write (oneOctaveRing, slot, oneGain * one[i]);
+        scope.write (twoOctaveRing, slot, twoGain * two[i]);
     }
     scope.publish (slot);
 
-    selectLayers (block);
+    mixLayers (block);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& layer = layers[(size_t) i];
+        if (layer.phase == Phase::on && ! layer.gain.isSmoothing() && layer.gain.getTargetValue() == 0.0f)
+            releaseShifter (i);
+    }
 
     block.applyGain (outputGain);
     mix.beginBlock();
     mix.applyTo (block);
 }
 
-// The block holds the delayed input on entry; a selection that names no
-// layers leaves it there.
-void BassStackEngine::selectLayers (juce::AudioBuffer<float>& block) noexcept
+// The block holds the delayed input on entry and leaves with the layers, each
+// at its own gain.
+void BassStackEngine::mixLayers (juce::AudioBuffer<float>& block) noexcept
 {
-    layerFade.choose (layersFor (octave));
-
+    const int channels = std::min (block.getNumChannels(), numChannels);
     float* const* out = block.getArrayOfWritePointers();
     const float* const* one = oneOctaveBuffer.getArrayOfReadPointers();
     const float* const* two = twoOctaveBuffer.getArrayOfReadPointers();
+    const bool oneSounds = layers[0].phase == Phase::on, twoSounds = layers[1].phase == Phase::on;
 
-    const auto layers = [&] (int choice, int ch, int i)
+    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing() && ! inputGain.isSmoothing();
+    if (steady && inputGain.getCurrentValue() == 0.0f)
     {
-        switch (choice)
+        const float g1 = oneSounds ? layers[0].gain.getCurrentValue() : 0.0f;
+        const float g2 = twoSounds ? layers[1].gain.getCurrentValue() : 0.0f;
+        for (int ch = 0; ch < channels; ++ch)
         {
-            case oneOctaveDown: return one[ch][i];
-            case twoOctavesDown: return two[ch][i];
-            case bothOctaves: return one[ch][i] + two[ch][i];
-            default: return out[ch][i];
+            if (g1 == 1.0f && g2 == 0.0f)
+                juce::FloatVectorOperations::copy (out[ch], one[ch], block.getNumSamples());
+            else if (g1 == 0.0f && g2 == 1.0f)
+                juce::FloatVectorOperations::copy (out[ch], two[ch], block.getNumSamples());
+            else if (g1 == 1.0f && g2 == 1.0f)
+                juce::FloatVectorOperations::add (out[ch], one[ch], two[ch], block.getNumSamples());
+            else
+            {
+                juce::FloatVectorOperations::multiply (out[ch], one[ch], g1, block.getNumSamples());
+                juce::FloatVectorOperations::addWithMultiply (out[ch], two[ch], g2, block.getNumSamples());
+            }
         }
-    };
+        return;
+    }
 
     for (int i = 0; i < block.getNumSamples(); ++i)
     {
-        const bool fading = layerFade.isFading();
-        const float w = fading ? layerFade.nextWeight() : 1.0f;
-
-        for (int ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            const float now = layers (layerFade.getCurrent(), ch, i);
-            out[ch][i] = fading ? w * now + (1.0f - w) * layers (layerFade.getPrevious(), ch, i) : now;
-        }
+        const float gIn = inputGain.getNextValue();
+        const float g1 = oneSounds ? layers[0].gain.getNextValue() : 0.0f;
+        const float g2 = twoSounds ? layers[1].gain.getNextValue() : 0.0f;
+        for (int ch = 0; ch < channels; ++ch)
+            out[ch][i] = gIn * out[ch][i] + g1 * one[ch][i] + g2 * two[ch][i];
     }
 }
 
@@ -200,17 +372,17 @@ int BassStackEngine::layersFor (float octaveChoice) noexcept
     return noLayers;
 }
 
-// The shifters take at most 8192 samples a call; with 8x oversampling a host
-// block of more than 1024 samples gives the engine more than that.
-void BassStackEngine::shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer) noexcept
+// The shifters take at most 8192 samples a call.
+void BassStackEngine::shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer,
+                                     int numSamples) noexcept
 {
     std::array<float*, 32> channels {};
-    for (int start = 0; start < layer.getNumSamples(); start += FastRubberBandPitchShifter::maxBlockSize)
+    for (int start = 0; start < numSamples; start += FastRubberBandPitchShifter::maxBlockSize)
     {
-        const int length = std::min (FastRubberBandPitchShifter::maxBlockSize, layer.getNumSamples() - start);
-        for (int ch = 0; ch < layer.getNumChannels(); ++ch)
+        const int piece = std::min (FastRubberBandPitchShifter::maxBlockSize, numSamples - start);
+        for (int ch = 0; ch < numChannels; ++ch)
             channels[(size_t) ch] = layer.getWritePointer (ch, start);
-        shifter.process (channels.data(), channels.data(), length);
+        shifter.process (channels.data(), channels.data(), piece);
     }
 }
 

@@ -2,13 +2,14 @@
 
 #include "dsp/FastRubberBandPitchShifter.h"
 #include "engines/AlignmentDelay.h"
-#include "engines/Crossfade.h"
 #include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -18,10 +19,29 @@ namespace grumvale
 // One and two octaves below the input, from two pitch shifters. The layers
 // leave aligned to each other at the larger of the two shifters' delays, which
 // is the engine's latency.
+//
+// Only the layers the octave choice names run their shifter. A layer that the
+// choice adds starts its shifter again and stays silent until what it
+// delivers lines up with the other paths; then the layers the choice drops
+// fade out as it fades in. A dropped layer's shifter is set aside for a reset
+// (`resetIdleShifters`, off the audio thread), so that it starts from silence
+// the next time; an engine used without anyone to reset it resumes its
+// shifter and keeps it silent until the old audio has passed.
 class BassStackEngine
 {
 public:
     static constexpr int inputRing = 0, oneOctaveRing = 1, twoOctaveRing = 2;
+
+    // A pair of shifters for one quality, built off the audio thread.
+    struct Shifters
+    {
+        enum State : int { ready, running, idle, resetting };
+
+        std::array<std::unique_ptr<FastRubberBandPitchShifter>, 2> layer;  // one and two octaves down
+        std::array<std::atomic<int>, 2> state { { ready, ready } };
+        int quality = 0;
+        int latency = 0;
+    };
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
@@ -32,25 +52,52 @@ public:
     void setMixPercent (float percent) noexcept;
     void setOctave (float choiceIndex) noexcept { octave = choiceIndex; }
 
-    // Rebuilds the shifters when the value changes; never call it while
-    // `process` may run.
+    // Rebuilds the shifters at once when the value changes; never call it
+    // while `process` may run.
     void setQuality (int q);
+
+    // Any thread: records the quality the engine should have. The shifters
+    // for it come from `makeShifters` and `installShifters`.
+    void requestQuality (int q) noexcept { quality.store (q); }
+
+    // Any thread but the audio thread, never during `prepare`: shifters for
+    // the prepared rate and channels. Unsupported rates give silent ones.
+    std::unique_ptr<Shifters> makeShifters (int q) const;
+
+    // Audio thread, between blocks: puts `replacement` in and hands the old
+    // pair back through it. The new shifters start from silence; the layers
+    // sound again once they line up.
+    void installShifters (std::unique_ptr<Shifters>& replacement) noexcept;
+
+    // Any thread but the audio thread: resets the shifters that the audio
+    // thread has set aside. Cheap when there are none.
+    void resetIdleShifters() noexcept;
+
+    // Tells the engine that someone calls `resetIdleShifters`.
+    void setResetsIdleShiftersElsewhere (bool elsewhere) noexcept { idleResetElsewhere = elsewhere; }
 
     float getInputGainDb() const noexcept { return inputGainDb; }
     float getOutputGainDb() const noexcept { return outputGainDb; }
     float getMix() const noexcept { return mix.get(); }
     bool isActive() const noexcept { return mix.isActive(); }
     float getOctave() const noexcept { return octave; }
-    int getQuality() const noexcept { return quality; }
+    int getQuality() const noexcept { return quality.load(); }
+    int getShifterQuality() const noexcept { return shifters != nullptr ? shifters->quality : quality.load(); }
     float getSampleRate() const noexcept { return sampleRate; }
 
     int getLatencySamples() const noexcept { return latency; }
+
+    // The longest latency any quality gives at the prepared rate.
+    int getMaximumLatencySamples() const noexcept { return maximumLatency; }
+
+    // Whether a layer's shifter ran in the last block (0 one octave, 1 two).
+    bool isLayerRunning (int layer) const noexcept { return layers[(size_t) layer].phase != Phase::off; }
 
     void copyScope (int ring, float* destination, int count) const noexcept { scope.copy (ring, destination, count); }
     void clearScope() noexcept { scope.clear(); }
     int getScopeWriteIndex() const noexcept { return scope.publishedIndex(); }
 
-    // Called when a quality change alters the latency.
+    // Called when a quality change made by `setQuality` alters the latency.
     std::function<void()> onLatencyChanged;
 
     // Written by the processor from the engine's Solo parameter, read by the chain.
@@ -60,26 +107,40 @@ private:
     enum Layers { noLayers = -1, oneOctaveDown, twoOctavesDown, bothOctaves };
     static int layersFor (float octaveChoice) noexcept;
 
-    void buildShifters();
+    enum class Phase { off, warming, on };
+    struct Layer
+    {
+        Phase phase = Phase::off;
+        int warmUpRemaining = 0;
+        juce::SmoothedValue<float> gain;
+    };
+
     void setDelays();
-    void shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer) noexcept;
-    void selectLayers (juce::AudioBuffer<float>& block) noexcept;
+    void startLayersAsChosen() noexcept;
+    void updateLayers (int choice, int numSamples) noexcept;
+    bool acquireShifter (int layer) noexcept;
+    void releaseShifter (int layer) noexcept;
+    void shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer, int numSamples) noexcept;
+    void mixLayers (juce::AudioBuffer<float>& block) noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 1;
-    int quality = 0;
+    std::atomic<int> quality { 0 };
     float octave = 0.0f;
     EngineMix mix;
     float inputGainDb = 0.0f, outputGainDb = 0.0f;
 
-    std::unique_ptr<FastRubberBandPitchShifter> oneOctave, twoOctaves;
-    int latency = 0;
+    std::unique_ptr<Shifters> shifters;
+    std::atomic<Shifters*> publishedShifters { nullptr };  // for resetIdleShifters
+    int latency = 0, maximumLatency = 0;
     bool prepared = false;
+    bool idleResetElsewhere = false;
 
+    std::array<Layer, 2> layers;
+    juce::SmoothedValue<float> inputGain;  // the delayed input, for a choice that names no layer
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
     AlignmentDelay inputDelay, oneOctaveAlignment;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };
-    SelectionCrossfade layerFade;
 
     ScopeRing<3> scope;
 };

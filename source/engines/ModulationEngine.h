@@ -23,10 +23,13 @@ public:
     static constexpr float pi = 3.1415927f;
     static constexpr float twoPi = 6.2831855f;
 
+    // Memory is kept between preparations: once prepared for the largest rate
+    // and block size it will meet, the engine prepares again for any smaller
+    // one without allocating, so the audio thread may do it.
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         sampleRate = (float) spec.sampleRate;
-        dryBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        dryBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, true);
         mix.prepare (spec.sampleRate);
         mix.setWarmUp ((int) (spec.sampleRate * wakeUpSeconds));
         engine().prepareEngine (spec);

@@ -12,7 +12,7 @@ void MonoSplitCrossover::prepare (const juce::dsp::ProcessSpec& spec, double hz)
 
     for (auto* buffer : { &midSide, &lowBand, &restBand })
     {
-        buffer->setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        buffer->setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, true);
         buffer->clear();
     }
 

@@ -7,7 +7,7 @@ void WobblerEngine::prepareEngine (const juce::dsp::ProcessSpec& spec)
 {
     radiansPerHz = twoPi / (float) spec.sampleRate;
     delayLength = (int) spec.maximumBlockSize + (int) spec.sampleRate;
-    delayBuffer.setSize ((int) spec.numChannels, delayLength);
+    delayBuffer.setSize ((int) spec.numChannels, delayLength, false, true, true);
     delayBuffer.clear();
     delayWriteIndex = 0;
 }

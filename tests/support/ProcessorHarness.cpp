@@ -60,7 +60,8 @@ void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor,
     const auto* oversampler = processor.getOversampler();
     ASSERT_NE (oversampler, nullptr);
 
-    const double sectionDelay = (double) processor.getEngineDelaySamples() / factor
+    const double sectionDelay = (double) processor.getEngineDelaySamples()
+                                + (double) processor.getSectionPaddingSamples() / factor
                                 + (double) oversampler->getLatencyInSamples();
     EXPECT_NEAR (sectionDelay, processor.getLatencySamples(), 0.5 / factor);
     EXPECT_GE (processor.getEngineDelaySamples(), processor.bassStack.getLatencySamples());

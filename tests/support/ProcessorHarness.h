@@ -30,6 +30,7 @@ private:
 };
 
 // The engine section, oversampled by `factor`, takes the latency the host is
-// told: its padded delay lands within half a raised-rate sample of it and is
-// never shorter than the Bass Stack's own.
+// told: the parallel paths' delay at the host rate, the padding at the raised
+// rate and the oversampler's latency land within half a raised-rate sample of
+// it, and the parallel paths wait at least as long as the Bass Stack.
 void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor);

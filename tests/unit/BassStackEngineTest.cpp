@@ -240,3 +240,128 @@ TEST (BassStackInThePlugin, QualityTogglesWhileAudioRunsStayFinite)
     EXPECT_TRUE (finite.load());
     EXPECT_FALSE (harness.processor.isSuspended());
 }
+
+TEST (BassStack, OnlyTheChosenLayersRunTheirShifters)
+{
+    const bool expected[3][2] = { { true, false }, { false, true }, { true, true } };
+    for (int octave = 0; octave < 3; ++octave)
+    {
+        BassStackFixture stack ((float) octave);
+        stack.run (tone (220.0, 0.5));
+        EXPECT_EQ (stack.engine.isLayerRunning (0), expected[octave][0]) << "octave choice " << octave;
+        EXPECT_EQ (stack.engine.isLayerRunning (1), expected[octave][1]) << "octave choice " << octave;
+    }
+}
+
+// Each choice in turn while notes play: the layer a choice adds starts from
+// silence and lands at the engine's latency like one that ran all along, and
+// a dropped layer's shifter stops once it has faded out.
+TEST (BassStack, AddedLayersStartAgainAndLandAtTheLatency)
+{
+    const auto period = (size_t) (0.6 * rate);
+    const auto in = notes (36.0);
+    BassStackFixture stack (0.0f);
+    const int latency = stack.engine.getLatencySamples();
+
+    std::vector<float> out;
+    const auto runSpan = [&] (size_t from, size_t to)
+    {
+        const auto piece = stack.run (std::vector<float> (in.begin() + (long) from, in.begin() + (long) to));
+        out.insert (out.end(), piece.begin(), piece.end());
+    };
+
+    // 12 s per choice, switched on whole note periods.
+    const size_t span = 20 * period;
+    const float choices[] = { 0.0f, 1.0f, 2.0f };
+    for (int c = 0; c < 3; ++c)
+    {
+        stack.engine.setOctave (choices[c]);
+        runSpan ((size_t) c * span, (size_t) (c + 1) * span);
+        EXPECT_EQ (stack.engine.isLayerRunning (0), c != 1) << "choice " << c;
+        EXPECT_EQ (stack.engine.isLayerRunning (1), c != 0) << "choice " << c;
+
+        // A second of settling after the switch, then the notes' timing.
+        const size_t from = (size_t) c * span + 2 * period;
+        const std::vector<float> settledIn (in.begin() + (long) from, in.begin() + (long) ((c + 1) * span));
+        const std::vector<float> settledOut (out.begin() + (long) from, out.begin() + (long) ((c + 1) * span));
+        EXPECT_NEAR (averageNoteDelay (settledIn, settledOut, latency), latency, 0.01 * rate) << "choice " << c;
+    }
+}
+
+TEST (BassStackInThePlugin, NinetySixKilohertzWithEightTimesOversamplingStillGivesTheOctave)
+{
+    constexpr double highRate = 96000.0;
+    ProcessorHarness harness;
+    harness.setPlain ("oversample", 3.0f);
+    harness.setPlain ("bassStackMix", 100.0f);
+    harness.setPlain ("bassStackSolo", 1.0f);
+    harness.prepare (highRate, 512);
+    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), (float) highRate);
+    EXPECT_GT (harness.processor.bassStack.getLatencySamples(), 0);
+
+    const int latency = harness.processor.getLatencySamples();
+    const auto out = harness.run (testsignals::sine (2, latency + 3 * (int) highRate, 220.0, highRate, 0.4f), 512);
+    const auto s = analysis::spectrum (out.getReadPointer (0, latency + (int) highRate), 2 * (int) highRate, highRate);
+    EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0, 0.5);
+    EXPECT_GT (out.getRMSLevel (0, latency + (int) highRate, 2 * (int) highRate), 0.05f);
+}
+
+// The octave choice runs through all three while a tone plays: no step beyond
+// the tone's own at any switch, and each choice in tune once settled.
+TEST (BassStackInThePlugin, OctaveSwitchesWhileAToneRunsMakeNoClickAndSettleInTune)
+{
+    constexpr double hostRate = 48000.0;
+    constexpr int blockSize = 512;
+    ProcessorHarness harness;
+    harness.setPlain ("bassStackMix", 100.0f);
+    harness.setPlain ("bassStackSolo", 1.0f);
+    harness.prepare (hostRate, blockSize);
+    const int latency = harness.processor.getLatencySamples();
+
+    const int segment = 160 * blockSize;  // about 1.7 s per choice
+    const float choices[] = { 0.0f, 1.0f, 2.0f, 0.0f };
+    const auto input = testsignals::sine (2, 4 * segment, 220.0, hostRate, 0.4f);
+    juce::AudioBuffer<float> output (2, input.getNumSamples());
+
+    for (int c = 0; c < 4; ++c)
+    {
+        harness.setPlain ("bassStackOct", choices[c]);
+        const auto piece = harness.run (testsignals::slice (input, c * segment, segment), blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, c * segment, piece, ch, 0, segment);
+    }
+
+    const auto largestStep = [&] (int from, int to)
+    {
+        float step = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = std::max (1, from); i < to; ++i)
+                step = std::max (step, std::abs (output.getSample (ch, i) - output.getSample (ch, i - 1)));
+        return step;
+    };
+
+    // What each choice gives once settled, in the last 0.6 s of its segment.
+    const double expectedPeaks[4][2] = { { 110.0, 0.0 }, { 55.0, 0.0 }, { 110.0, 55.0 }, { 110.0, 0.0 } };
+    for (int c = 0; c < 4; ++c)
+    {
+        const int settledFrom = (c + 1) * segment - (int) (0.6 * hostRate);
+        const auto s = analysis::spectrum (output.getReadPointer (0, settledFrom), (int) (0.6 * hostRate), hostRate);
+        for (double peak : expectedPeaks[c])
+            if (peak > 0.0)
+                EXPECT_GT (s.peakMagnitude (peak - 3.0, peak + 3.0), 0.2 * s.peakMagnitude (20.0, 1000.0))
+                    << "choice " << c << " at " << peak << " Hz";
+        if (c == 0 || c == 3)
+            EXPECT_LT (s.peakMagnitude (50.0, 60.0), 0.05 * s.peakMagnitude (105.0, 115.0)) << "choice " << c;
+        if (c == 1)
+            EXPECT_LT (s.peakMagnitude (105.0, 115.0), 0.05 * s.peakMagnitude (50.0, 60.0));
+    }
+
+    for (int c = 1; c < 4; ++c)
+    {
+        const int at = c * segment;
+        const float steady = std::max (largestStep (at - (int) (0.6 * hostRate), at),
+                                       largestStep ((c + 1) * segment - (int) (0.6 * hostRate), (c + 1) * segment));
+        const float transition = largestStep (at, at + latency + (int) (0.3 * hostRate));
+        EXPECT_LE (transition, 1.1f * steady) << "switch " << c;
+    }
+}

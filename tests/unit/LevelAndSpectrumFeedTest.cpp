@@ -9,33 +9,32 @@
 
 namespace
 {
-std::array<float, 512> read (const grumvale::SpectrumAnalyser& analyser)
+std::array<float, 512> read (grumvale::SpectrumAnalyser& analyser)
 {
     std::array<float, 512> slots {};
     analyser.read (slots.data());
     return slots;
 }
 
-void feed (grumvale::SpectrumAnalyser& analyser, const juce::AudioBuffer<float>& signal, juce::SpinLock& lock)
+void feed (grumvale::SpectrumAnalyser& analyser, const juce::AudioBuffer<float>& signal)
 {
-    analyser.feed (signal, lock);
+    analyser.push (signal);
 }
 } // namespace
 
 TEST (SpectrumFeed, ReadsMinus60BeforeTheFirstFrameAndMinus100InSilence)
 {
     grumvale::SpectrumAnalyser analyser;
-    juce::SpinLock lock;
     juce::AudioBuffer<float> silence (2, 2047);
     silence.clear();
 
-    feed (analyser, silence, lock);
+    feed (analyser, silence);
     for (float slot : read (analyser))
         ASSERT_EQ (slot, -60.0f);
 
     juce::AudioBuffer<float> one (2, 1);
     one.clear();
-    feed (analyser, one, lock);
+    feed (analyser, one);
     for (float slot : read (analyser))
         ASSERT_EQ (slot, -100.0f);
 }
@@ -47,11 +46,10 @@ TEST (SpectrumFeed, ASteadySineCentredOnABinReadsTheSameInEveryPublishedSpectrum
     const auto sine = testsignals::sine (2, 1024 * 12, bin * rate / 2048.0, rate, 1.0f);
 
     grumvale::SpectrumAnalyser analyser;
-    juce::SpinLock lock;
 
     for (int hop = 0; hop < 12; ++hop)
     {
-        feed (analyser, testsignals::slice (sine, hop * 1024, 1024), lock);
+        feed (analyser, testsignals::slice (sine, hop * 1024, 1024));
         if (hop == 0)
             continue;  // the first frame needs 2048 samples
 
@@ -69,26 +67,39 @@ TEST (SpectrumFeed, AveragesTheChannels)
     signal.applyGain (1, 0, 2048, -1.0f);  // channels cancel in the mono average
 
     grumvale::SpectrumAnalyser analyser;
-    juce::SpinLock lock;
-    feed (analyser, signal, lock);
+    feed (analyser, signal);
     EXPECT_EQ (read (analyser)[16], -100.0f);
 }
 
-TEST (SpectrumFeed, ASpectrumThatMeetsABusyReaderIsDroppedAndTheNextOnePublished)
+TEST (SpectrumFeed, AReaderThatFallsBehindSeesTheNewestFrame)
 {
     constexpr double rate = 48000.0;
-    const auto sine = testsignals::sine (1, 2048 + 1024, 32 * rate / 2048.0, rate, 1.0f);
+    const auto low = testsignals::sine (1, 20 * 1024, 32 * rate / 2048.0, rate, 1.0f);
+    const auto high = testsignals::sine (1, 2048, 96 * rate / 2048.0, rate, 1.0f);
 
     grumvale::SpectrumAnalyser analyser;
-    juce::SpinLock lock;
-    {
-        const juce::SpinLock::ScopedLockType reader (lock);
-        feed (analyser, testsignals::slice (sine, 0, 2048), lock);  // would deadlock if the feed waited
-    }
-    EXPECT_EQ (read (analyser)[16], -60.0f) << "nothing published while the reader held the lock";
+    feed (analyser, low);
+    feed (analyser, high);  // one whole frame of the second tone, nothing read in between
 
-    feed (analyser, testsignals::slice (sine, 2048, 1024), lock);
-    EXPECT_NEAR (read (analyser)[16], 54.2f, 0.1f);
+    const auto slots = read (analyser);
+    EXPECT_EQ (std::max_element (slots.begin(), slots.end()) - slots.begin(), 48);
+    EXPECT_NEAR (slots[48], 54.2f, 0.1f);
+}
+
+TEST (SpectrumFeed, WithoutAReaderTheFifoFillsAndDropsInsteadOfWaiting)
+{
+    constexpr double rate = 48000.0;
+    grumvale::SpectrumAnalyser analyser;
+    const auto sine = testsignals::sine (2, 4096, 32 * rate / 2048.0, rate, 1.0f);
+
+    for (int i = 0; i < 200; ++i)  // 800 k samples, more than the FIFO holds
+        feed (analyser, sine);
+
+    const auto slots = read (analyser);
+    EXPECT_NEAR (slots[16], 54.2f, 0.1f);
+
+    feed (analyser, sine);
+    EXPECT_NEAR (read (analyser)[16], 54.2f, 0.1f) << "the FIFO takes samples again once read";
 }
 
 TEST (SpectrumFeed, TheWindowSeesTheHostRateOnlyOncePrepared)
@@ -137,4 +148,27 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     const float rms = 0.2f / std::sqrt (2.0f);
     EXPECT_NEAR (harness.processor.inputLevels[0].load(), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
     EXPECT_NEAR (harness.processor.outputLevels[0].load(), rms, 1e-3f);
+}
+
+TEST (SpectrumFeed, TheProcessorPublishesAFullScaleSineAt54Point2DbOnBothSides)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bin = 64;
+    ProcessorHarness harness;
+    harness.prepare (rate, 512);
+
+    std::array<float, 512> in {}, out {};
+    harness.processor.getInputSpectrum (in.data());
+    harness.processor.getOutputSpectrum (out.data());
+    EXPECT_EQ (in[0], -60.0f);
+    EXPECT_EQ (out[0], -60.0f);
+
+    const int length = (harness.processor.getLatencySamples() / 512 + 8) * 512;
+    harness.run (testsignals::sine (2, length, bin * rate / 2048.0, rate, 1.0f), 512);
+
+    harness.processor.getInputSpectrum (in.data());
+    harness.processor.getOutputSpectrum (out.data());
+    EXPECT_NEAR (in[bin / 2], 54.2f, 0.1f);
+    EXPECT_NEAR (out[bin / 2], 54.2f, 0.1f) << "the output is the input, delayed";
+    EXPECT_EQ (std::max_element (out.begin(), out.end()) - out.begin(), bin / 2);
 }

@@ -159,17 +159,19 @@ TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheIn
     }
 }
 
-TEST (MasterChain, WithTwiceOversamplingTheEnginesSeeTwiceTheSamplesAtTwiceTheRate)
+TEST (MasterChain, WithTwiceOversamplingOnlyTheModulationEnginesRunAtTwiceTheRate)
 {
     ProcessorHarness harness;
     harness.setPlain ("oversample", 1.0f);
     harness.setPlain ("bassStackMix", 100.0f);
     harness.prepare (rate, 256);
-    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), 2.0f * (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.subEngine.getSampleRate(), (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.rumbler.getSampleRate(), 2.0f * (float) rate);
 
     auto block = testsignals::noise (2, 256, 0.3f);
     harness.processBlock (block);
-    EXPECT_EQ (harness.processor.bassStack.getScopeWriteIndex(), 512);
+    EXPECT_EQ (harness.processor.bassStack.getScopeWriteIndex(), 256) << "the Bass Stack sees the host's block";
 }
 
 TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)

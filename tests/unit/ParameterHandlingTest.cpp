@@ -144,11 +144,18 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
         }
     });
 
+    // The new order goes in between two blocks; its views are read once it has.
+    const auto& p = harness.processor;
+    const auto waitForOrder = [&] (int order)
+    {
+        for (int tries = 0; tries < 200 && p.getOversamplingOrder() != order; ++tries)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    };
+
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     harness.setPlain ("oversample", 2.0f);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    waitForOrder (2);
 
-    const auto& p = harness.processor;
     ASSERT_NE (p.getOversampler(), nullptr);
     EXPECT_EQ (p.getOversamplingOrder(), 2);
     EXPECT_FALSE (p.isSuspended());
@@ -156,10 +163,10 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     EXPECT_FLOAT_EQ (p.shaker.getSampleRate(), 192000.0f);
     EXPECT_DOUBLE_EQ (p.shaker.getCrossoverFrequency(), 200.0);
     EXPECT_FLOAT_EQ (p.shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 192000.0f);
-    EXPECT_EQ (p.subEngine.getOversamplingFactor(), 4);
+    EXPECT_FLOAT_EQ (p.subEngine.getSampleRate(), 48000.0f);
 
     harness.setPlain ("oversample", 0.0f);
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    waitForOrder (-1);
     running = false;
     audio.join();
 
@@ -171,7 +178,7 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     EXPECT_TRUE (allFinite.load());
 }
 
-TEST (ParameterHandling, StateRestoreWithAnotherOversamplingRebuildsBeforeTheNextBlock)
+TEST (ParameterHandling, StateRestoreWithAnotherOversamplingGoesInOnceTheOutputHasFadedForIt)
 {
     ProcessorHarness source;
     source.setPlain ("oversample", 3.0f);
@@ -181,6 +188,8 @@ TEST (ParameterHandling, StateRestoreWithAnotherOversamplingRebuildsBeforeTheNex
     ProcessorHarness restored;
     restored.prepare (44100.0, 128);
     restored.processor.setStateInformation (state.getData(), (int) state.getSize());
+    // The output fades out for the new order over 10 ms, which then goes in.
+    restored.run (testsignals::sine (2, 8 * 128, 100.0, 44100.0), 128);
 
     EXPECT_EQ (restored.processor.getOversamplingOrder(), 3);
     EXPECT_FLOAT_EQ (restored.processor.wobbler.getSampleRate(), 44100.0f * 8.0f);

@@ -61,7 +61,7 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Out");
 }
 
-TEST (ProcessorLifecycle, PrepareWithOversamplingRunsEnginesAtTheRaisedRateAndReportsItsLatency)
+TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRaisedRateAndReportsItsLatency)
 {
     GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", 2.0f);
@@ -70,8 +70,9 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsEnginesAtTheRaisedRateAndRe
 
     EXPECT_EQ (processor.getOversamplingOrder(), 2);
     EXPECT_FLOAT_EQ (processor.shaker.getSampleRate(), 192000.0f);
-    EXPECT_FLOAT_EQ (processor.bassStack.getSampleRate(), 192000.0f);
-    EXPECT_EQ (processor.subEngine.getOversamplingFactor(), 4);
+    EXPECT_FLOAT_EQ (processor.bassStack.getSampleRate(), 48000.0f) << "the parallel engines stay at the host rate";
+    EXPECT_FLOAT_EQ (processor.subEngine.getSampleRate(), 48000.0f);
+    EXPECT_EQ (processor.subEngine.getOversamplingFactor(), 1);
 
     ASSERT_NE (processor.getOversampler(), nullptr);
     expectSectionOnTheReportedLatency (processor, 4);
