@@ -33,6 +33,7 @@ void resizeWithoutShrinking (juce::AudioBuffer<float>& buffer, int numChannels, 
 void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    playedSincePreparation.store (true, std::memory_order_relaxed);
 
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();

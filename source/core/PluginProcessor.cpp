@@ -157,6 +157,7 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     setLatencySamples (latencyToReport.load());
     settleSwitchFades();
     chainPrepared = true;
+    playedSincePreparation.store (false);
 
     if (! builder.isThreadRunning())
         builder.startThread();
@@ -258,6 +259,15 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
         syncAllParameters();
+
+        // JUCE's LV2 wrapper prepares the processor when the host instantiates
+        // it, before the host restores its session. LV2 never runs a plug-in
+        // during a restore, so a chain that has played nothing yet is prepared
+        // again here: the restored oversampling and shifters, and their
+        // latency, are in force from the first block, as a VST3 host's
+        // preparation after its restore puts them.
+        if (wrapperType == wrapperType_LV2 && getPreparedSampleRate() > 0.0 && ! playedSincePreparation.load())
+            prepareToPlay (hostSampleRate, preparedBlockSize);
     }
 }
 

@@ -215,6 +215,10 @@ private:
     int configuredOrder = 0, configuredQuality = 0, configuredBassLatency = 0;
     double configuredResamplingLatency = 0.0;
 
+    // Whether a block went through since the last preparation; until one
+    // has, an LV2 restore prepares the chain again.
+    std::atomic<bool> playedSincePreparation { false };
+
     std::atomic<int> latencyToReport { 0 };
     std::atomic<bool> hostNoticeDue { false };
     HostNotice hostNotice;

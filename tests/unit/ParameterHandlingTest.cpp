@@ -199,3 +199,64 @@ TEST (ParameterHandling, StateRestoreWithAnotherOversamplingGoesInOnceTheOutputH
     EXPECT_TRUE (testsignals::allFinite (output));
     EXPECT_GT (output.getRMSLevel (0, latency + 2048, 2048), 0.3f);
 }
+
+namespace
+{
+std::unique_ptr<ProcessorHarness> makeLv2Harness()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto harness = std::make_unique<ProcessorHarness>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return harness;
+}
+
+// Restores from a thread of its own, as an LV2 host does, apart from the
+// message thread that would build a change at once.
+void restoreFromHostThread (GrumvaleAudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+}
+} // namespace
+
+// JUCE's LV2 wrapper prepares the processor when the host instantiates it and
+// only then restores the host's session; what that restores must play, with
+// its latency, from the first block, as it does where the host prepares after
+// the restore.
+TEST (ParameterHandling, AnLv2RestoreBeforeTheFirstBlockIsInForceFromTheFirstBlock)
+{
+    ProcessorHarness source;
+    source.setPlain ("oversample", 2.0f);
+    source.prepare (44100.0, 128);
+    juce::MemoryBlock state;
+    source.processor.getStateInformation (state);
+
+    auto restored = makeLv2Harness();
+    restored->prepare (44100.0, 128);
+    restoreFromHostThread (restored->processor, state);
+
+    EXPECT_EQ (restored->processor.getOversamplingOrder(), 2);
+    EXPECT_EQ (restored->processor.getLatencySamples(), source.processor.getLatencySamples());
+
+    const auto input = testsignals::sine (2, 4096, 100.0, 44100.0);
+    const auto expected = source.run (input, 128);
+    const auto output = restored->run (input, 128);
+    EXPECT_EQ (testsignals::maxAbsDifference (output, expected), 0.0f);
+}
+
+// Once audio has played, a restore goes in between two blocks, faded, as any
+// change of oversampling does.
+TEST (ParameterHandling, AnLv2RestoreAfterAudioPlayedWaitsForTheSwap)
+{
+    ProcessorHarness source;
+    source.setPlain ("oversample", 2.0f);
+    juce::MemoryBlock state;
+    source.processor.getStateInformation (state);
+
+    auto restored = makeLv2Harness();
+    restored->prepare (44100.0, 128);
+    restored->run (testsignals::sine (2, 128, 100.0, 44100.0), 128);
+    restoreFromHostThread (restored->processor, state);
+
+    EXPECT_NE (restored->processor.getOversamplingOrder(), 2);
+}
