@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth
+  libx11-dev xvfb xauth
 )
 
 sudo_if_needed() {
