@@ -3,7 +3,7 @@
 // "bytes" counter is the composite's pixel memory.
 
 #include "gui/ArtworkComposite.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -103,8 +103,7 @@ void BM_BassStackEmblemPaint (benchmark::State& state)
 {
     PlayedProcessor played;
     grumvale::BassStackVisualizer emblem;
-    emblem.setEngine (&played.processor.bassStack);
-    emblem.setProcessor (&played.processor);
+    emblem.setEngine (&played.processor.getEngines().bassStack);
     emblem.setOctaveMode (2);
     paintEmblem (state, emblem);
 }
@@ -113,8 +112,7 @@ void BM_SubEngineEmblemPaint (benchmark::State& state)
 {
     PlayedProcessor played;
     grumvale::SubEngineVisualizer emblem;
-    emblem.setEngine (&played.processor.subEngine);
-    emblem.setProcessor (&played.processor);
+    emblem.setEngine (&played.processor.getEngines().subEngine);
     paintEmblem (state, emblem);
 }
 
@@ -122,7 +120,7 @@ void BM_WobblerEmblemPaint (benchmark::State& state)
 {
     PlayedProcessor played;
     grumvale::WobblerVisualizer emblem;
-    emblem.setEngine (&played.processor.wobbler);
+    emblem.setEngine (&played.processor.getEngines().wobbler);
     paintEmblem (state, emblem);
 }
 
@@ -130,7 +128,7 @@ void BM_RumblerEmblemPaint (benchmark::State& state)
 {
     PlayedProcessor played;
     grumvale::RumblerVisualizer emblem;
-    emblem.setEngine (&played.processor.rumbler);
+    emblem.setEngine (&played.processor.getEngines().rumbler);
     paintEmblem (state, emblem);
 }
 
@@ -138,7 +136,7 @@ void BM_ShakerEmblemPaint (benchmark::State& state)
 {
     PlayedProcessor played;
     grumvale::ShakerVisualizer emblem;
-    emblem.setEngine (&played.processor.shaker);
+    emblem.setEngine (&played.processor.getEngines().shaker);
     paintEmblem (state, emblem);
 }
 } // namespace

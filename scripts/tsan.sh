@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the unit and GUI tests with clang and ThreadSanitizer and runs the
-# tests that drive the processor from two threads at once.
+# tests that drive the processor from two threads at once. Any report fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tsan"
@@ -11,7 +11,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_T
 cmake --build "$build" --target grumvale-unit-tests grumvale-gui-tests --parallel "$(nproc)"
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/grumvale-unit-tests" \
-    --gtest_filter='*QualityToggles*:*OversamplingChangesWhileAudioRuns*:*AutomatedFromTheAudioThread*'
+    --gtest_filter='Concurrency.*:*QualityToggles*:*OversamplingChangesWhileAudioRuns*:*AutomatedFromTheAudioThread*'
 
 # The window's visualisers reading while the audio thread publishes.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$build/tests/grumvale-gui-tests" \

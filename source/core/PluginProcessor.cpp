@@ -2,12 +2,30 @@
 
 #include "core/ParameterTable.h"
 #include "core/StateBlob.h"
-#include "editor/PluginEditor.h"
-#include "engines/EngineSettings.h"
 
 #include <cmath>
 
-using grumvale::parameterIdString;
+using grumvale::indexOf;
+
+namespace
+{
+// The parameters whose change needs something built off the audio thread.
+constexpr std::array<int, 3> rebuildParameters { indexOf ("oversample"), indexOf ("quality"), indexOf ("bassStackQuality") };
+
+// A non-finite sample would poison every filter and delay it reaches.
+void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+const juce::Identifier editorScaleAttribute { "editorScale" };
+} // namespace
 
 GrumvaleAudioProcessor::GrumvaleAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -15,40 +33,22 @@ GrumvaleAudioProcessor::GrumvaleAudioProcessor()
                                 .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMS", grumvale::createParameterLayout())
 {
-    hostNotice.deliver = [this] { deliverHostNotice(); };
-    bassStack.setResetsIdleShiftersElsewhere (true);
+    for (int index : rebuildParameters)
+        parameters.addParameterListener (grumvale::parameterIdString (index), this);
 
-    for (int i = 0; i < grumvale::numParameters; ++i)
-    {
-        rawValues[(size_t) i] = parameters.getRawParameterValue (parameterIdString (i));
-        parameters.addParameterListener (parameterIdString (i), this);
-    }
-
-    syncAllParameters();
+    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    pull.pushAll (section.engines);
 }
 
 GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
 {
-    for (int i = 0; i < grumvale::numParameters; ++i)
-        parameters.removeParameterListener (parameterIdString (i), this);
-
-    builder.stopThread (10000);
-    hostNotice.cancelPendingUpdate();
-
-    const std::lock_guard<std::recursive_mutex> lock (buildMutex);
-    dropConfigurationsLocked();
+    for (int index : rebuildParameters)
+        parameters.removeParameterListener (grumvale::parameterIdString (index), this);
 }
 
 juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() const
 {
     return wrapperType == wrapperType_LV2 ? nullptr : parameters.getParameter ("bypass");
-}
-
-void GrumvaleAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    hostBypassOn = true;
-    processBlock (buffer, midi);
-    hostBypassOn = false;
 }
 
 bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -61,182 +61,107 @@ bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return layouts.getMainInputChannelSet() == output;
 }
 
-juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
-{
-    return new GrumvaleAudioProcessorEditor (*this);
-}
-
-std::unique_ptr<juce::dsp::Oversampling<float>> GrumvaleAudioProcessor::makeOversampler (int order, bool linearPhase,
-                                                                                         int blockSize) const
-{
-    const auto filter = linearPhase ? juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple
-                                    : juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
-    auto made = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) std::max (1, preparedChannels),
-                                                                  (size_t) order, filter, true);
-    made->initProcessing ((size_t) std::max (1, blockSize));
-    made->reset();
-    return made;
-}
-
 //==============================================================================
-// The engine section: the clean path, the Bass Stack and the Sub Engine in
-// parallel at the host rate; their sum, up-sampled when oversampling is on,
-// through the Wobbler, the Rumbler and the Shaker; down-sampled again.
 void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // The builder waits until the new chain stands; nothing it built for the
-    // old one is used.
-    const std::lock_guard<std::recursive_mutex> lock (buildMutex);
-    dropConfigurationsLocked();
-    chainPrepared = false;
+    const auto preparation = rebuilder.beginPreparation();
 
-    hostSampleRate = sampleRate;
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
-    const int numChannels = getTotalNumInputChannels();
-    preparedChannels = numChannels;
     preparedBlockSize = std::max (1, samplesPerBlock);
+    const int numChannels = getTotalNumInputChannels();
+    const int order = juce::jlimit (0, grumvale::EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample")));
 
-    globalDryBuffer.setSize (numChannels, samplesPerBlock);
-    globalDryBuffer.clear();
-    for (auto* path : { &bassStackBuffer, &subEngineBuffer })
-    {
-        path->setSize (numChannels, samplesPerBlock);
-        path->clear();
-    }
+    // Each engine on its own quality, before the Bass Stack builds its shifters.
+    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    const auto settings = pull.pushAll (section.engines);
 
-    analog.prepare (sampleRate);
+    inputGain.setTargetDb (settings.inputGainDb);
+    inputGain.prepare (sampleRate);
+    section.prepare (sampleRate, preparedBlockSize, numChannels, order);
 
-    // Every engine's quality as its parameters leave it, before the Bass
-    // Stack builds its shifters.
-    const int quality = choiceIndex (grumvale::indexOf ("quality"));
-    qualityIndex = quality;
-    setEngineQualities (quality);
-    syncAllParameters();
+    // The dry path waits for the longest chain any setting can make.
+    const int longestLatency = section.engines.bassStack.getMaximumLatencySamples() + 256;
+    output.prepare (sampleRate, preparedBlockSize, numChannels, longestLatency, settings);
+    output.setLatency (section.getLatencySamples());
 
-    const int order = juce::jlimit (0, maxOrder, choiceIndex (grumvale::indexOf ("oversample")));
-    const juce::dsp::ProcessSpec hostSpec { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
-
-    subEngine.setOversamplingFactor (1);
-    subEngine.prepare (hostSpec);
-    bassStack.prepare (hostSpec);
-
-    cleanDelay.prepare (hostSpec);
-    cleanDelay.setMaximumDelayInSamples (bassStack.getMaximumLatencySamples());
-    dryDelay.prepare (hostSpec);
-    dryDelay.setMaximumDelayInSamples (bassStack.getMaximumLatencySamples() + 256);
-
-    // The modulation engines and the padding take memory for the highest
-    // rate once, so that a later change of oversampling allocates nothing.
-    const juce::dsp::ProcessSpec largest { sampleRate * (1 << maxOrder), (juce::uint32) (samplesPerBlock << maxOrder),
-                                           (juce::uint32) numChannels };
-    wobbler.prepare (largest);
-    rumbler.prepare (largest);
-    shaker.prepare (largest);
-    paddingDelay.prepare (largest);
-    paddingDelay.setMaximumDelayInSamples (1 << maxOrder);
-
-    oversampler = order >= 1 ? makeOversampler (order, true, samplesPerBlock) : nullptr;
-    currentOrder = order;
-    publishedOversampler.store (oversampler.get(), std::memory_order_release);
-    oversamplingOrder.store (order, std::memory_order_release);
-    prepareSeriesSection (order);
-
-    applyMonoFrequency (plainValue (grumvale::indexOf ("monoFreq")));
-    syncAllParameters();
-
-    alignPaths();
-    dryDelay.reset();
-    cleanDelay.reset();
-    paddingDelay.reset();
-
-    configuredOrder = order;
-    configuredQuality = bassStack.getShifterQuality();
-    configuredBassLatency = bassStack.getLatencySamples();
-    configuredResamplingLatency = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
-    latencyToReport.store (latencyFor (configuredBassLatency, configuredResamplingLatency));
-    setLatencySamples (latencyToReport.load());
-    settleSwitchFades();
-    chainPrepared = true;
+    rebuilder.endPreparation (sampleRate, order);
+    setLatencySamples (section.getLatencySamples());
     playedSincePreparation.store (false);
-
-    if (! builder.isThreadRunning())
-        builder.startThread();
-}
-
-// The modulation engines at the raised rate. Their memory was taken in
-// `prepareToPlay`, so this may run on the audio thread.
-void GrumvaleAudioProcessor::prepareSeriesSection (int order) noexcept
-{
-    const int factor = 1 << order;
-    const juce::dsp::ProcessSpec spec { hostSampleRate * factor, (juce::uint32) (preparedBlockSize * factor),
-                                        (juce::uint32) std::max (1, preparedChannels) };
-    wobbler.prepare (spec);
-    rumbler.prepare (spec);
-    shaker.prepare (spec);
-
-    // What preparing cleared: the split frequency and the Shaker's step.
-    const float split = monoFreqHz.load();
-    wobbler.setCrossoverFrequency (split);
-    rumbler.setCrossoverFrequency (split);
-    shaker.setCrossoverFrequency (split);
-    shaker.setRateHz (shaker.getRateHz());
-}
-
-int GrumvaleAudioProcessor::latencyFor (int bassLatency, double resamplingLatency) const noexcept
-{
-    return bassLatency + (int) std::ceil (resamplingLatency - 1.0e-9);
-}
-
-// The host compensates whole samples. The oversampler's latency is rarely
-// whole, so the oversampled section is padded at its raised rate up to the
-// next whole host sample (to within half a raised-rate sample). The parallel
-// paths meet at the Bass Stack's latency; the dry path, delayed by the
-// reported latency, lines up with the processed one, and so does the bypass.
-void GrumvaleAudioProcessor::alignPaths() noexcept
-{
-    const int engineLatency = bassStack.getLatencySamples();
-    const double resamplingLatency = oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
-    const int reported = latencyFor (engineLatency, resamplingLatency);
-    const int factor = 1 << currentOrder;
-
-    cleanDelay.setDelay ((float) engineLatency);
-    paddingDelay.setDelay ((float) std::lround ((reported - engineLatency - resamplingLatency) * factor));
-    dryDelay.setDelay ((float) reported);
-}
-
-// A fresh chain has nothing to fade from: the switches start where their
-// parameters stand.
-void GrumvaleAudioProcessor::settleSwitchFades()
-{
-    for (auto* fade : { &bypassFade, &polarityGain, &restartFade })
-        fade->reset (hostSampleRate, grumvale::engine::switchFadeSeconds);
-
-    bypassFade.setCurrentAndTargetValue (bypassOn.load() ? 1.0f : 0.0f);
-    polarityGain.setCurrentAndTargetValue (polarityGainFor (phaseDegrees.load()));
-    restartFade.setCurrentAndTargetValue (1.0f);
 }
 
 void GrumvaleAudioProcessor::releaseResources()
 {
-    for (auto* buffer : { &globalDryBuffer, &bassStackBuffer, &subEngineBuffer })
-        buffer->setSize (0, 0);
-
-    for (auto* line : { &cleanDelay, &dryDelay, &paddingDelay })
-        line->reset();
-
-    bassStack.reset();
-    subEngine.reset();
-    wobbler.reset();
-    rumbler.reset();
-    shaker.reset();
+    section.release();
+    output.release();
 }
 
 //==============================================================================
-namespace
+void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-const juce::Identifier editorScaleAttribute { "editorScale" };
+    juce::ScopedNoDenormals noDenormals;
+    playedSincePreparation.store (true, std::memory_order_relaxed);
+    zeroNonFiniteSamples (buffer);
+
+    const auto settings = pull.pull (section.engines);
+    rebuilder.beginBlock();
+    inputGain.setTargetDb (settings.inputGainDb);
+    output.setTargets (settings, hostBypassOn);
+
+    // The chain keeps running under the bypass, so that leaving it plays no
+    // stale audio; the meters and spectra rest while it is fully on.
+    output.captureDry (buffer);
+    inputGain.apply (buffer);
+    if (output.isHeard())
+        metering.feedInput (buffer);
+
+    section.process (buffer, settings.bassStackSolo, settings.subEngineSolo);
+
+    output.process (buffer);
+    if (output.isHeard())
+        metering.feedOutput (buffer);
+    output.finish (buffer);
+
+    if (rebuilder.endBlock (buffer))
+        output.setLatency (section.getLatencySamples());
 }
 
+void GrumvaleAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassOn = true;
+    processBlock (buffer, midi);
+    hostBypassOn = false;
+}
+
+//==============================================================================
+void GrumvaleAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (! std::isfinite (newValue))
+        return;
+
+    const int index = grumvale::parameterIndex ({ parameterID.toRawUTF8(), parameterID.getNumBytesAsUTF8() });
+    if (index == indexOf ("quality") || index == indexOf ("bassStackQuality"))
+        section.engines.bassStack.requestQuality (grumvale::truncatedIndex (newValue));
+
+    // A change of the global quality alters what the host shows, whatever it builds.
+    requestRebuild (index == indexOf ("quality"));
+}
+
+void GrumvaleAudioProcessor::requestRebuild (bool alsoTellHost)
+{
+    rebuilder.request (juce::jlimit (0, grumvale::EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample"))),
+                       alsoTellHost);
+}
+
+void GrumvaleAudioProcessor::tellHost (int latency)
+{
+    setLatencySamples (latency);
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails {}
+                           .withLatencyChanged (true)
+                           .withParameterInfoChanged (true)
+                           .withProgramChanged (true));
+}
+
+//==============================================================================
 void GrumvaleAudioProcessor::setEditorScale (float scale) noexcept
 {
     editorScale.store (std::isfinite (scale) ? juce::jlimit (minEditorScale, maxEditorScale, scale) : 1.0f);
@@ -251,28 +176,27 @@ void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters))
-    {
-        // Blobs from before the window could be resized open it at its design size.
-        setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
-        xml->removeAttribute (editorScaleAttribute);
+    auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters);
+    if (xml == nullptr)
+        return;
 
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
-        syncAllParameters();
+    // Blobs from before the window could be resized open it at its design size.
+    setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
+    xml->removeAttribute (editorScaleAttribute);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
 
-        // JUCE's LV2 wrapper prepares the processor when the host instantiates
-        // it, before the host restores its session. LV2 never runs a plug-in
-        // during a restore, so a chain that has played nothing yet is prepared
-        // again here: the restored oversampling and shifters, and their
-        // latency, are in force from the first block, as a VST3 host's
-        // preparation after its restore puts them.
-        if (wrapperType == wrapperType_LV2 && getPreparedSampleRate() > 0.0 && ! playedSincePreparation.load())
-            prepareToPlay (hostSampleRate, preparedBlockSize);
-    }
-}
+    // A restored session gives every engine its own quality, whichever
+    // quality parameter changed last.
+    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    pull.requestFullPush();
+    requestRebuild (false);
 
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new GrumvaleAudioProcessor();
+    // JUCE's LV2 wrapper prepares the processor when the host instantiates
+    // it, before the host restores its session. LV2 never runs a plug-in
+    // during a restore, so a chain that has played nothing yet is prepared
+    // again here: the restored oversampling and shifters, and their latency,
+    // are in force from the first block, as a VST3 host's preparation after
+    // its restore puts them.
+    if (wrapperType == wrapperType_LV2 && getPreparedSampleRate() > 0.0 && ! playedSincePreparation.load())
+        prepareToPlay (getPreparedSampleRate(), preparedBlockSize);
 }

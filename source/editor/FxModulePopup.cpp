@@ -1,7 +1,7 @@
 #include "editor/FxModulePopup.h"
 
 #include "core/ParameterTable.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
 namespace grumvale

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "core/ParameterTable.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
 #include "BinaryData.h"
@@ -297,13 +297,11 @@ void GrumvaleAudioProcessorEditor::buildDisplays()
     }
 
     mainVisualizer.setProcessor (&processor);
-    bassStackVisualizer.setEngine (&processor.bassStack);
-    bassStackVisualizer.setProcessor (&processor);
-    subEngineVisualizer.setEngine (&processor.subEngine);
-    subEngineVisualizer.setProcessor (&processor);
-    wobblerVisualizer.setEngine (&processor.wobbler);
-    rumblerVisualizer.setEngine (&processor.rumbler);
-    shakerVisualizer.setEngine (&processor.shaker);
+    bassStackVisualizer.setEngine (&processor.getEngines().bassStack);
+    subEngineVisualizer.setEngine (&processor.getEngines().subEngine);
+    wobblerVisualizer.setEngine (&processor.getEngines().wobbler);
+    rumblerVisualizer.setEngine (&processor.getEngines().rumbler);
+    shakerVisualizer.setEngine (&processor.getEngines().shaker);
 
     const std::array<std::tuple<juce::Component*, const char*, const char*>, 6> displays {{
         { &mainVisualizer, "spectrum", "Spectrum" },
@@ -388,10 +386,11 @@ void GrumvaleAudioProcessorEditor::timerCallback()
 
 void GrumvaleAudioProcessorEditor::feedMetersAndEmblems()
 {
-    meters[0].setLevel (processor.inputLevels[0].load());
-    meters[1].setLevel (processor.inputLevels[1].load());
-    meters[2].setLevel (processor.outputLevels[0].load());
-    meters[3].setLevel (processor.outputLevels[1].load());
+    const auto& metering = processor.getMetering();
+    meters[0].setLevel (metering.getInputLevel (0));
+    meters[1].setLevel (metering.getInputLevel (1));
+    meters[2].setLevel (metering.getOutputLevel (0));
+    meters[3].setLevel (metering.getOutputLevel (1));
 
     bassStackVisualizer.setOctaveMode ((int) rawValue ("bassStackOct"));
     bassStackVisualizer.setMix (rawValue ("bassStackMix"));

@@ -22,9 +22,11 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     twoOctaveBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
 
     mix.prepare (spec.sampleRate);
+    inputGain.prepare (spec.sampleRate);
+    outputGain.prepare (spec.sampleRate);
     for (auto& layer : layers)
         layer.gain.reset (spec.sampleRate, engine::switchFadeSeconds);
-    inputGain.reset (spec.sampleRate, engine::switchFadeSeconds);
+    passThroughGain.reset (spec.sampleRate, engine::switchFadeSeconds);
 
     // Both qualities are measured now, so that a later quality change finds
     // its delay ready and the delay lines hold enough for either.
@@ -50,6 +52,8 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
 void BassStackEngine::reset()
 {
     mix.reset();
+    inputGain.settle();
+    outputGain.settle();
     oneOctaveBuffer.clear();
     twoOctaveBuffer.clear();
     scope.clear();
@@ -125,8 +129,6 @@ void BassStackEngine::setDelays()
     mix.setWarmUp (latency + (int) (sampleRate * settleSeconds));
 }
 
-void BassStackEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
-void BassStackEngine::setOutputGainDb (float db) noexcept { outputGainDb = engine::clampGainDb (db); }
 void BassStackEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
 void BassStackEngine::setQuality (int q)
@@ -156,7 +158,7 @@ bool BassStackEngine::acquireShifter (int index) noexcept
         // Nobody reset it yet: it resumes, and the warm-up keeps what it held out of the output.
         if (! state.compare_exchange_strong (current, Shifters::running, std::memory_order_acq_rel))
             return false;
-        if (! idleResetElsewhere)
+        if (onShifterSetAside == nullptr)
             shifters->layer[(size_t) index]->reset();
         return true;
     }
@@ -176,6 +178,8 @@ void BassStackEngine::releaseShifter (int index) noexcept
     layer.phase = Phase::off;
     layer.gain.setCurrentAndTargetValue (0.0f);
     shifters->state[(size_t) index].store (Shifters::idle, std::memory_order_release);
+    if (onShifterSetAside != nullptr)
+        onShifterSetAside();
 }
 
 // A fresh chain has nothing to line up with: the chosen layers play at once.
@@ -199,7 +203,7 @@ void BassStackEngine::startLayersAsChosen() noexcept
             releaseShifter (i);
         }
     }
-    inputGain.setCurrentAndTargetValue (choice == noLayers ? 1.0f : 0.0f);
+    passThroughGain.setCurrentAndTargetValue (choice == noLayers ? 1.0f : 0.0f);
 }
 
 // Layers the choice adds start their shifter and wait; while any of them
@@ -235,7 +239,7 @@ void BassStackEngine::updateLayers (int choice, int numSamples) noexcept
     }
 
     if (choice == noLayers || ! waiting)
-        inputGain.setTargetValue (choice == noLayers ? 1.0f : 0.0f);
+        passThroughGain.setTargetValue (choice == noLayers ? 1.0f : 0.0f);
 }
 
 void BassStackEngine::process (juce::AudioBuffer<float>& block)
@@ -261,7 +265,7 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
         twoOctaveBuffer.setSize (numChannels, samples, false, false, true);
     }
 
-    block.applyGain (juce::Decibels::decibelsToGain (inputGainDb));
+    inputGain.apply (block);
 
     const int choice = layersFor (octave);
     updateLayers (choice, samples);
@@ -290,16 +294,17 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
         delayPass (view, oneOctaveAlignment);
     }
 
-    const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);
-    const float oneGain = layers[0].phase != Phase::off ? outputGain : 0.0f;
-    const float twoGain = layers[1].phase != Phase::off ? outputGain : 0.0f;
+    // The emblem shows the layers at the level they are heading for.
+    const float scopeGain = outputGain.getTarget();
+    const float oneGain = layers[0].phase != Phase::off ? scopeGain : 0.0f;
+    const float twoGain = layers[1].phase != Phase::off ? scopeGain : 0.0f;
     const float* in = block.getReadPointer (0);
     const float* one = oneOctaveBuffer.getReadPointer (0);
     const float* two = twoOctaveBuffer.getReadPointer (0);
     int slot = scope.beginWrite();
     for (int i = 0; i < std::min (samples, ScopeRing<3>::size); ++i, slot = ScopeRing<3>::next (slot))
     {
-        scope.write (inputRing, slot, outputGain * in[i]);
+        scope.write (inputRing, slot, scopeGain * in[i]);
         scope.write (oneOctaveRing, slot, oneGain * one[i]);
         scope.write (twoOctaveRing, slot, twoGain * two[i]);
     }
@@ -314,7 +319,7 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
             releaseShifter (i);
     }
 
-    block.applyGain (outputGain);
+    outputGain.apply (block);
     mix.beginBlock();
     mix.applyTo (block);
 }
@@ -329,8 +334,8 @@ void BassStackEngine::mixLayers (juce::AudioBuffer<float>& block) noexcept
     const float* const* two = twoOctaveBuffer.getArrayOfReadPointers();
     const bool oneSounds = layers[0].phase == Phase::on, twoSounds = layers[1].phase == Phase::on;
 
-    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing() && ! inputGain.isSmoothing();
-    if (steady && inputGain.getCurrentValue() == 0.0f)
+    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing() && ! passThroughGain.isSmoothing();
+    if (steady && passThroughGain.getCurrentValue() == 0.0f)
     {
         const float g1 = oneSounds ? layers[0].gain.getCurrentValue() : 0.0f;
         const float g2 = twoSounds ? layers[1].gain.getCurrentValue() : 0.0f;
@@ -353,7 +358,7 @@ void BassStackEngine::mixLayers (juce::AudioBuffer<float>& block) noexcept
 
     for (int i = 0; i < block.getNumSamples(); ++i)
     {
-        const float gIn = inputGain.getNextValue();
+        const float gIn = passThroughGain.getNextValue();
         const float g1 = oneSounds ? layers[0].gain.getNextValue() : 0.0f;
         const float g2 = twoSounds ? layers[1].gain.getNextValue() : 0.0f;
         for (int ch = 0; ch < channels; ++ch)

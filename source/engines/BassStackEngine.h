@@ -4,6 +4,7 @@
 #include "engines/AlignmentDelay.h"
 #include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
+#include "engines/SmoothedGain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -47,8 +48,9 @@ public:
     void reset();
     void process (juce::AudioBuffer<float>& block);
 
-    void setInputGainDb (float db) noexcept;
-    void setOutputGainDb (float db) noexcept;
+    // The setters belong to the thread that runs `process`; gains glide.
+    void setInputGainDb (float db) noexcept { inputGain.setTargetDb (db); }
+    void setOutputGainDb (float db) noexcept { outputGain.setTargetDb (db); }
     void setMixPercent (float percent) noexcept;
     void setOctave (float choiceIndex) noexcept { octave = choiceIndex; }
 
@@ -73,11 +75,13 @@ public:
     // thread has set aside. Cheap when there are none.
     void resetIdleShifters() noexcept;
 
-    // Tells the engine that someone calls `resetIdleShifters`.
-    void setResetsIdleShiftersElsewhere (bool elsewhere) noexcept { idleResetElsewhere = elsewhere; }
+    // Hands the reset of set-aside shifters to someone who calls
+    // `resetIdleShifters`; `shifterSetAside` is called on the audio thread
+    // each time one is set aside, so it must neither wait nor allocate.
+    void resetIdleShiftersElsewhere (std::function<void()> shifterSetAside) { onShifterSetAside = std::move (shifterSetAside); }
 
-    float getInputGainDb() const noexcept { return inputGainDb; }
-    float getOutputGainDb() const noexcept { return outputGainDb; }
+    float getInputGainDb() const noexcept { return inputGain.getTargetDb(); }
+    float getOutputGainDb() const noexcept { return outputGain.getTargetDb(); }
     float getMix() const noexcept { return mix.get(); }
     bool isActive() const noexcept { return mix.isActive(); }
     float getOctave() const noexcept { return octave; }
@@ -99,9 +103,6 @@ public:
 
     // Called when a quality change made by `setQuality` alters the latency.
     std::function<void()> onLatencyChanged;
-
-    // Written by the processor from the engine's Solo parameter, read by the chain.
-    bool solo = false;
 
 private:
     enum Layers { noLayers = -1, oneOctaveDown, twoOctavesDown, bothOctaves };
@@ -128,16 +129,16 @@ private:
     std::atomic<int> quality { 0 };
     float octave = 0.0f;
     EngineMix mix;
-    float inputGainDb = 0.0f, outputGainDb = 0.0f;
+    SmoothedGain inputGain, outputGain;
 
     std::unique_ptr<Shifters> shifters;
     std::atomic<Shifters*> publishedShifters { nullptr };  // for resetIdleShifters
     int latency = 0, maximumLatency = 0;
     bool prepared = false;
-    bool idleResetElsewhere = false;
+    std::function<void()> onShifterSetAside;
 
     std::array<Layer, 2> layers;
-    juce::SmoothedValue<float> inputGain;  // the delayed input, for a choice that names no layer
+    juce::SmoothedValue<float> passThroughGain;  // the delayed input, for a choice that names no layer
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
     AlignmentDelay inputDelay, oneOctaveAlignment;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };

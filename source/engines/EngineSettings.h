@@ -16,4 +16,9 @@ inline constexpr float activeMixThreshold = 0.005f;
 // layers or waveform) crossfade over this long instead of stepping.
 inline constexpr double switchFadeSeconds = 0.01;
 
+// Continuous values (gains, mixes, depths, rates, the split frequency) glide
+// to a new value over this long: hosts hand over automation once a block, and
+// a step at every block boundary would be heard as a staircase of clicks.
+inline constexpr double parameterGlideSeconds = 0.02;
+
 } // namespace grumvale::engine

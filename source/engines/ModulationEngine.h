@@ -4,6 +4,7 @@
 #include "engines/EngineMix.h"
 #include "engines/EngineSettings.h"
 #include "engines/MonoSplitCrossover.h"
+#include "engines/SmoothedGain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -25,22 +26,33 @@ public:
 
     // Memory is kept between preparations: once prepared for the largest rate
     // and block size it will meet, the engine prepares again for any smaller
-    // one without allocating, so the audio thread may do it.
+    // one without allocating, so the audio thread may do it. The settings
+    // stay as they were set, and take effect at once.
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         sampleRate = (float) spec.sampleRate;
+        radiansPerHz = twoPi / sampleRate;
         dryBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, true);
         mix.prepare (spec.sampleRate);
         mix.setWarmUp ((int) (spec.sampleRate * wakeUpSeconds));
+        inputGain.prepare (spec.sampleRate);
+        outputGain.prepare (spec.sampleRate);
+        for (auto* glide : { &depthGlide, &rateGlide })
+            glide->reset (spec.sampleRate, engine::parameterGlideSeconds);
         engine().prepareEngine (spec);
-        crossover.prepare (spec, MonoSplitCrossover::defaultFrequency);
-        engine().reset();
+        crossover.prepare (spec);
+        reset();
     }
 
+    // Back to silence, with every setting in force at once.
     void reset()
     {
         dryBuffer.clear();
         mix.reset();
+        inputGain.settle();
+        outputGain.settle();
+        for (auto* glide : { &depthGlide, &rateGlide })
+            glide->setCurrentAndTargetValue (glide->getTargetValue());
         lfoPhase.store (0.0f, std::memory_order_relaxed);
         engine().resetEngine();
         crossover.reset();
@@ -56,37 +68,32 @@ public:
             processInner (buffer);
     }
 
-    void setInputGainDb (float db) noexcept
-    {
-        inputGainDb = engine::clampGainDb (db);
-        inputGain = juce::Decibels::decibelsToGain (inputGainDb);
-    }
-
-    void setOutputGainDb (float db) noexcept
-    {
-        outputGainDb = engine::clampGainDb (db);
-        outputGain = juce::Decibels::decibelsToGain (outputGainDb);
-    }
-
+    // The setters belong to the thread that runs `process`; the continuous
+    // values glide to what they are given.
+    void setInputGainDb (float db) noexcept { inputGain.setTargetDb (db); }
+    void setOutputGainDb (float db) noexcept { outputGain.setTargetDb (db); }
     void setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
-    void setRateHz (float hz) noexcept { rate = std::clamp (hz, 0.02f, 20.0f); }
-    void setDepthPercent (float percent) noexcept { depth = percent; }
+    void setRateHz (float hz) noexcept { rateGlide.setTargetValue (std::clamp (hz, 0.02f, 20.0f)); }
+    void setDepthPercent (float percent) noexcept { depthGlide.setTargetValue (percent); }
     void setMonoSplit (bool on) noexcept { monoSplit = on; }
     void setQuality (int q) noexcept { quality = q; }
-    void setCrossoverFrequency (double hz) { crossover.setCrossoverFrequency (hz); }
+    void setCrossoverFrequency (double hz) noexcept { crossover.setCrossoverFrequency (hz); }
 
-    float getInputGainDb() const noexcept { return inputGainDb; }
-    float getOutputGainDb() const noexcept { return outputGainDb; }
-    float getInputGain() const noexcept { return inputGain; }
-    float getOutputGain() const noexcept { return outputGain; }
+    float getInputGainDb() const noexcept { return inputGain.getTargetDb(); }
+    float getOutputGainDb() const noexcept { return outputGain.getTargetDb(); }
+    float getInputGain() const noexcept { return inputGain.getTarget(); }
+    float getOutputGain() const noexcept { return outputGain.getTarget(); }
     float getMix() const noexcept { return mix.get(); }
     bool isActive() const noexcept { return mix.isActive(); }
-    float getRateHz() const noexcept { return rate; }
-    float getDepthPercent() const noexcept { return depth; }
+    float getRateHz() const noexcept { return rateGlide.getTargetValue(); }
+    float getDepthPercent() const noexcept { return depthGlide.getTargetValue(); }
     bool getMonoSplit() const noexcept { return monoSplit; }
     int getQuality() const noexcept { return quality; }
     double getCrossoverFrequency() const noexcept { return crossover.getCrossoverFrequency(); }
     float getSampleRate() const noexcept { return sampleRate; }
+
+    // The LFO's phase step per sample at the rate the engine glides to.
+    float getPhaseIncrement() const noexcept { return rateGlide.getTargetValue() * radiansPerHz; }
 
     // Radians in [0, 2pi), written per sample by the audio thread for the emblems.
     std::atomic<float> lfoPhase { 0.0f };
@@ -106,9 +113,11 @@ protected:
         return phase > twoPi ? phase - twoPi : phase;
     }
 
+    // The depth in percent and the LFO's phase step for the next sample.
+    float nextDepth() noexcept { return depthGlide.getNextValue(); }
+    float nextPhaseStep() noexcept { return rateGlide.getNextValue() * radiansPerHz; }
+
     float sampleRate = 44100.0f;
-    float depth = 100.0f;
-    float rate = 3.0f;
 
 private:
     Engine& engine() noexcept { return static_cast<Engine&> (*this); }
@@ -124,13 +133,9 @@ private:
         for (int ch = 0; ch < numChannels; ++ch)
             dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-        if (inputGain != 1.0f)
-            buffer.applyGain (inputGain);
-
+        inputGain.apply (buffer);
         engine().modulate (buffer);
-
-        if (outputGain != 1.0f)
-            buffer.applyGain (outputGain);
+        outputGain.apply (buffer);
 
         blendTowards (buffer, dryBuffer, [this] { return 1.0f - mix.getNextValue(); });
     }
@@ -140,8 +145,9 @@ private:
     // settles in about as long.
     static constexpr double wakeUpSeconds = 0.02;
 
-    float inputGainDb = 0.0f, outputGainDb = 0.0f;
-    float inputGain = 1.0f, outputGain = 1.0f;
+    float radiansPerHz = twoPi / 44100.0f;
+    SmoothedGain inputGain, outputGain;
+    juce::SmoothedValue<float> depthGlide { 100.0f }, rateGlide { 3.0f };
     EngineMix mix;
     bool monoSplit = true;
     int quality = 0;

@@ -1,14 +1,16 @@
 #include "engines/MonoSplitCrossover.h"
 
+#include "engines/EngineSettings.h"
+
 #include <cmath>
 
 namespace grumvale
 {
 
-void MonoSplitCrossover::prepare (const juce::dsp::ProcessSpec& spec, double hz)
+void MonoSplitCrossover::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    crossoverHz = hz;
+    frequency.reset (spec.sampleRate, engine::parameterGlideSeconds);
 
     for (auto* buffer : { &midSide, &lowBand, &restBand })
     {
@@ -17,23 +19,20 @@ void MonoSplitCrossover::prepare (const juce::dsp::ProcessSpec& spec, double hz)
     }
 
     filter.prepare (spec);
-    updateCrossover();
-}
-
-void MonoSplitCrossover::setCrossoverFrequency (double hz)
-{
-    crossoverHz = hz;
-    updateCrossover();
-}
-
-void MonoSplitCrossover::updateCrossover()
-{
     filter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    filter.setCutoffFrequency ((float) crossoverHz);
+    reset();
+}
+
+void MonoSplitCrossover::setCrossoverFrequency (double hz) noexcept
+{
+    // Below the prepared Nyquist frequency, whatever the rate.
+    frequency.setTargetValue (juce::jlimit (1.0f, (float) (sampleRate * 0.45), (float) hz));
 }
 
 void MonoSplitCrossover::reset()
 {
+    frequency.setCurrentAndTargetValue (frequency.getTargetValue());
+    filter.setCutoffFrequency (frequency.getTargetValue());
     filter.reset();
     for (auto* buffer : { &midSide, &lowBand, &restBand })
         buffer->clear();
@@ -75,6 +74,9 @@ void MonoSplitCrossover::split (const juce::AudioBuffer<float>& block)
         mid[i] = stereo ? (left[i] + right[i]) * 0.5f : left[i];
         if (stereo)
             side[i] = (left[i] - right[i]) * 0.5f;
+
+        if (frequency.isSmoothing())
+            filter.setCutoffFrequency (frequency.getNextValue());
 
         low[i] = filter.processSample (0, mid[i]);
         if (! std::isfinite (low[i]))

@@ -15,11 +15,15 @@ class MonoSplitCrossover
 public:
     static constexpr double defaultFrequency = 120.0;
 
-    void prepare (const juce::dsp::ProcessSpec& spec, double hz);
-    void setCrossoverFrequency (double hz);
+    // Keeps the frequency it was given; a fresh split starts on it.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // The split glides to a new frequency; the filters keep their state, so
+    // a sweep is heard as a moving split, not as clicks.
+    void setCrossoverFrequency (double hz) noexcept;
     void reset();
 
-    double getCrossoverFrequency() const noexcept { return crossoverHz; }
+    double getCrossoverFrequency() const noexcept { return frequency.getTargetValue(); }
 
     // Runs `engine` on everything above the split of `block`, in place.
     template <typename Engine>
@@ -34,13 +38,12 @@ public:
     }
 
 private:
-    void updateCrossover();
     void split (const juce::AudioBuffer<float>& block);
     float recoverFromNonFinite() noexcept;
     void join (juce::AudioBuffer<float>& block);
 
     double sampleRate = 44100.0;
-    double crossoverHz = defaultFrequency;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> frequency { (float) defaultFrequency };
     juce::AudioBuffer<float> midSide, lowBand, restBand;
     juce::dsp::LinkwitzRileyFilter<float> filter;
 };

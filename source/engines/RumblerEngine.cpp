@@ -5,19 +5,19 @@ namespace grumvale
 
 void RumblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const float step = radiansPerHz * rate;
-    const float peak = depth * 0.01f;
+    float* const* channels = buffer.getArrayOfWritePointers();
     float phase = lfoPhase.load (std::memory_order_relaxed);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const float gain = (lfo (phase) + 1.0f) * 0.5f * peak;
+        const float gain = (lfo (phase) + 1.0f) * 0.5f * nextDepth() * 0.01f;
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.getWritePointer (ch)[i] *= gain;
+            channels[ch][i] *= gain;
 
-        phase = advance (phase, step);
-        lfoPhase.store (phase, std::memory_order_relaxed);
+        phase = advance (phase, nextPhaseStep());
     }
+
+    lfoPhase.store (phase, std::memory_order_relaxed);
 }
 
 } // namespace grumvale

@@ -11,11 +11,9 @@ class RumblerEngine : public ModulationEngine<RumblerEngine>
 private:
     friend class ModulationEngine<RumblerEngine>;
 
-    void prepareEngine (const juce::dsp::ProcessSpec& spec) noexcept { radiansPerHz = twoPi / (float) spec.sampleRate; }
+    void prepareEngine (const juce::dsp::ProcessSpec&) noexcept {}
     void resetEngine() noexcept {}
     void modulate (juce::AudioBuffer<float>& buffer) noexcept;
-
-    float radiansPerHz = twoPi / 44100.0f;
 };
 
 } // namespace grumvale

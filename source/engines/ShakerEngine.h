@@ -9,19 +9,12 @@ namespace grumvale
 // constant-power law. The right input does not reach the wet signal.
 class ShakerEngine : public ModulationEngine<ShakerEngine>
 {
-public:
-    void setRateHz (float hz) noexcept;
-
-    float getPhaseIncrement() const noexcept { return phaseIncrement; }
-
 private:
     friend class ModulationEngine<ShakerEngine>;
 
     void prepareEngine (const juce::dsp::ProcessSpec&) noexcept {}
-    void resetEngine() noexcept;
+    void resetEngine() noexcept {}
     void modulate (juce::AudioBuffer<float>& buffer) noexcept;
-
-    float phaseIncrement = 0.0f;
 };
 
 } // namespace grumvale

@@ -37,6 +37,8 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     // A voice woken from sleep would follow a pitch found in the audio from
     // before; it stays silent until the tracker's frame holds only new audio.
     mix.prepare (spec.sampleRate);
+    inputGain.prepare (spec.sampleRate);
+    outputGain.prepare (spec.sampleRate);
     mix.setWarmUp (SubNoteTracker::frameSize * decimation);
 
     reset();
@@ -45,6 +47,8 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
 void SubEngine::reset()
 {
     mix.reset();
+    inputGain.settle();
+    outputGain.settle();
     oscillatorPhase = 0.0f;
     scope.clear();
 }
@@ -54,8 +58,6 @@ int SubEngine::rampLengthFor (float ms) const noexcept
     return (int) std::floor (sampleRate * (ms / 1000.0f));
 }
 
-void SubEngine::setInputGainDb (float db) noexcept { inputGainDb = engine::clampGainDb (db); }
-void SubEngine::setOutputGainDb (float db) noexcept { outputGainDb = engine::clampGainDb (db); }
 void SubEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
 // The new glide shapes the next ramp; one under way finishes as it started.
@@ -77,20 +79,19 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
 
     // The input gain trims the level the gate sees. Each sample is read
     // before the voice overwrites it.
-    const float inputGain = juce::Decibels::decibelsToGain (inputGainDb);
     float* first = block.getWritePointer (0);
     for (int i = 0; i < numSamples; ++i)
     {
-        analyse (first[i] * inputGain);
+        analyse (first[i] * inputGain.getNextValue());
         first[i] = synthesise();
     }
     for (int ch = 1; ch < numChannels; ++ch)
         block.copyFrom (ch, 0, block, 0, 0, numSamples);
 
-    const float outputGain = juce::Decibels::decibelsToGain (outputGainDb);
-    scope.writeBlock (first, numSamples, outputGain);
+    // The emblem shows the voice at the level it is heading for.
+    scope.writeBlock (first, numSamples, outputGain.getTarget());
 
-    block.applyGain (outputGain);
+    outputGain.apply (block);
     mix.beginBlock();
     mix.applyTo (block);
 }

@@ -4,6 +4,7 @@
 #include "engines/EngineMix.h"
 #include "engines/GlideRamp.h"
 #include "engines/ScopeRing.h"
+#include "engines/SmoothedGain.h"
 #include "engines/SubNoteTracker.h"
 #include "engines/SubVoiceShapes.h"
 
@@ -25,16 +26,17 @@ public:
     void reset();
     void process (juce::AudioBuffer<float>& block);
 
-    void setInputGainDb (float db) noexcept;
-    void setOutputGainDb (float db) noexcept;
+    // The setters belong to the thread that runs `process`; gains glide.
+    void setInputGainDb (float db) noexcept { inputGain.setTargetDb (db); }
+    void setOutputGainDb (float db) noexcept { outputGain.setTargetDb (db); }
     void setMixPercent (float percent) noexcept;
     void setGlideMs (float ms) noexcept;
     void setQuality (int q) noexcept { quality = q; }
     void setWaveform (int index) noexcept { waveform = index; }
     void setOversamplingFactor (int factor) noexcept { oversamplingFactor = std::max (1, factor); }
 
-    float getInputGainDb() const noexcept { return inputGainDb; }
-    float getOutputGainDb() const noexcept { return outputGainDb; }
+    float getInputGainDb() const noexcept { return inputGain.getTargetDb(); }
+    float getOutputGainDb() const noexcept { return outputGain.getTargetDb(); }
     float getMix() const noexcept { return mix.get(); }
     bool isActive() const noexcept { return mix.isActive(); }
     float getGlideMs() const noexcept { return glideMs; }
@@ -56,9 +58,6 @@ public:
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
     void clearScope() noexcept { scope.clear(); }
 
-    // Written by the processor from the engine's Solo parameter, read by the chain.
-    bool solo = false;
-
 private:
     // The tracker runs near this rate whatever the host rate and the
     // oversampling, so it sees the same span of time and costs the same.
@@ -73,7 +72,7 @@ private:
     float sampleRate = 44100.0f;
     float glideMs = 5.0f;
     EngineMix mix;
-    float inputGainDb = 0.0f, outputGainDb = 0.0f;
+    SmoothedGain inputGain, outputGain;
     int quality = 0;
     int waveform = 0;
     int oversamplingFactor = 1;

@@ -5,7 +5,6 @@ namespace grumvale
 
 void WobblerEngine::prepareEngine (const juce::dsp::ProcessSpec& spec)
 {
-    radiansPerHz = twoPi / (float) spec.sampleRate;
     delayLength = (int) spec.maximumBlockSize + (int) spec.sampleRate;
     delayBuffer.setSize ((int) spec.numChannels, delayLength, false, true, true);
     delayBuffer.clear();
@@ -27,12 +26,11 @@ void WobblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 
     const float maxDelay = (float) (n - 2);
     const float samplesPerMs = sampleRate * 0.001f;
-    const float sweepMs = depth / 100.0f * 5.0f;
-    const float step = radiansPerHz * rate;
     float phase = lfoPhase.load (std::memory_order_relaxed);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
+        const float sweepMs = nextDepth() * 0.05f;
         const float delayMs = lfo (phase) * sweepMs + 10.0f;
         float t = delayMs * samplesPerMs;
         t = t < 1.0f ? 1.0f : std::min (maxDelay, t);
@@ -57,10 +55,11 @@ void WobblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
             line[delayWriteIndex] = x;
         }
 
-        phase = advance (phase, step);
-        lfoPhase.store (phase, std::memory_order_relaxed);
+        phase = advance (phase, nextPhaseStep());
         delayWriteIndex = (delayWriteIndex + 1) % n;
     }
+
+    lfoPhase.store (phase, std::memory_order_relaxed);
 }
 
 } // namespace grumvale

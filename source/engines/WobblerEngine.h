@@ -20,7 +20,6 @@ private:
     void resetEngine() noexcept;
     void modulate (juce::AudioBuffer<float>& buffer) noexcept;
 
-    float radiansPerHz = twoPi / 44100.0f;
     juce::AudioBuffer<float> delayBuffer;
     int delayLength = 0;
     int delayWriteIndex = 0;

@@ -1,6 +1,6 @@
 #include "gui/ArtworkComposite.h"
 
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
 namespace grumvale

@@ -103,8 +103,8 @@ bool MainVisualizer::tick()
     if (processor == nullptr)
         return false;
 
-    processor->getInputSpectrum (inputSpectrum.data());
-    processor->getOutputSpectrum (outputSpectrum.data());
+    processor->getMetering().readInputSpectrum (inputSpectrum.data());
+    processor->getMetering().readOutputSpectrum (outputSpectrum.data());
 
     const bool inputMoved = inputPeaks.follow (inputSpectrum.data(), lowestDb, highestDb);
     const bool outputMoved = outputPeaks.follow (outputSpectrum.data(), lowestDb, highestDb);

@@ -1,7 +1,5 @@
 #include "gui/ScopeVisualizer.h"
 
-#include "core/PluginProcessor.h"
-
 #include <cmath>
 
 namespace grumvale
@@ -30,7 +28,7 @@ bool ScopeVisualizer::tick()
         return false;
     tickCounter = 0;
 
-    if (hasEngine() && processor != nullptr)
+    if (hasEngine())
         readScope();
 
     if (std::abs (getMix() - lastMix) > mixTolerance)
@@ -54,25 +52,10 @@ void ScopeVisualizer::resized()
     rebuild();
 }
 
-// With oversampling each point is the mean of its oversampled ring samples, so
-// the lanes always span the newest 64 samples at the host rate.
 void ScopeVisualizer::readScope() noexcept
 {
-    const int factor = 1 << std::clamp (processor->getOversampleIndex(), 0, maxOversampleIndex);
-    const int count = numPoints * factor;
-
     for (int l = 0; l < numLanes; ++l)
-    {
-        copyRing (l, copied.data(), count);
-
-        for (int k = 0; k < numPoints; ++k)
-        {
-            float sum = 0.0f;
-            for (int j = 0; j < factor; ++j)
-                sum += copied[(size_t) (k * factor + j)];
-            samples[(size_t) l][(size_t) k] = sum / (float) factor;
-        }
-    }
+        copyRing (l, samples[(size_t) l].data(), numPoints);
 }
 
 bool ScopeVisualizer::pointsMoved() const noexcept

@@ -4,23 +4,18 @@
 
 #include <array>
 
-class GrumvaleAudioProcessor;
-
 namespace grumvale
 {
 
-// The emblems that draw an engine's waveforms from its scope rings. Every
-// second tick they take the newest 64 points of each lane at the host rate
-// (averaging the oversampled samples), and rebuild their cached figures only
+// The emblems that draw an engine's waveforms from its scope rings, which the
+// parallel engines write at the host rate. Every second tick they take the
+// newest 64 samples of each lane, and rebuild their cached figures only
 // when a point moved by more than 0.001, the mix changed or a setting of the
 // figure did; paint only strokes what was built.
 class ScopeVisualizer : public EngineVisualizer
 {
 public:
     static constexpr int numPoints = 64;
-
-    // The processor tells the oversampling, and so how many ring samples make a point.
-    void setProcessor (const GrumvaleAudioProcessor* source) noexcept { processor = source; }
 
     bool tick() override;
     void resized() override;
@@ -49,17 +44,14 @@ protected:
 
 private:
     static constexpr int maxLanes = 3;
-    static constexpr int maxOversampleIndex = 3;  // 8x
 
     void readScope() noexcept;
     bool pointsMoved() const noexcept;
     bool rebuild();
 
     const int numLanes;
-    const GrumvaleAudioProcessor* processor = nullptr;
 
     std::array<Lane, maxLanes> samples {}, previousSamples {};
-    std::array<float, (numPoints << maxOversampleIndex)> copied {};
     float lastMix = -1.0f;
     bool needsRebuild = true;
     int tickCounter = 0;

@@ -2,7 +2,7 @@
 #include "resources/ArtworkShapes.h"
 
 #include "core/ParameterTable.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 namespace grumvale::artwork
 {

@@ -1,6 +1,6 @@
 #include "resources/ArtworkShapes.h"
 
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 #include <cmath>
 

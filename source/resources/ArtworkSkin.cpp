@@ -1,7 +1,7 @@
 #include "resources/Artwork.h"
 #include "resources/ArtworkShapes.h"
 
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 namespace grumvale::artwork
 {

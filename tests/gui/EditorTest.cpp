@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 #include "gui/HoverControls.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 #include <gtest/gtest.h>
 

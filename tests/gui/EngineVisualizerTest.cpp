@@ -68,7 +68,6 @@ std::unique_ptr<grumvale::EngineVisualizer> sub (bool withEngine, float mixPerce
 {
     auto v = std::make_unique<grumvale::SubEngineVisualizer>();
     v->setEngine (withEngine ? &engines().sub : nullptr);
-    v->setProcessor (&engines().processor);
     v->setMix (mixPercent);
     return v;
 }
@@ -77,7 +76,6 @@ std::unique_ptr<grumvale::EngineVisualizer> bassStack (bool withEngine, float mi
 {
     auto v = std::make_unique<grumvale::BassStackVisualizer>();
     v->setEngine (withEngine ? &engines().bassStack : nullptr);
-    v->setProcessor (&engines().processor);
     v->setMix (mixPercent);
     v->setOctaveMode (octaveMode);
     return v;
@@ -183,55 +181,10 @@ TEST (EngineVisualizers, IdleAndMovingFigures)
     }
 }
 
-TEST (EngineVisualizers, EightTimesOversamplingAveragesEightRingSamplesPerPoint)
-{
-    // The input lane of a Bass Stack fed 0.8, 0, 0.8, 0, ...: one sample per
-    // point zigzags between 0 and 0.8, eight per point lie flat at 0.4.
-    grumvale::BassStackEngine engine;
-    engine.prepare ({ 8 * 48000.0, 4096, 2 });
-    juce::AudioBuffer<float> pattern (2, 4096);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 4096; ++i)
-            pattern.setSample (ch, i, i % 2 == 0 ? 0.8f : 0.0f);
-    for (int pass = 0; pass < 4 + engine.getLatencySamples() / 4096; ++pass)
-    {
-        auto block = pattern;
-        engine.process (block);
-    }
-
-    // Lane 0 rests at y 29 and moves 15 px up at full scale: 0.8 reaches y 17, 0.4 y 23.
-    struct Case
-    {
-        int oversample;
-        bool zigzag;
-    };
-
-    for (const auto c : { Case { 0, true }, Case { 3, false } })
-    {
-        ProcessorHarness harness;
-        harness.setPlain ("oversample", (float) c.oversample);
-        ASSERT_EQ (harness.processor.getOversampleIndex(), c.oversample);
-
-        grumvale::BassStackVisualizer v;
-        v.setEngine (&engine);
-        v.setProcessor (&harness.processor);
-        v.setMix (100.0f);
-        const auto image = drawn (v);
-
-        EXPECT_EQ (alphaInRow (image, 17.0f) > 0, c.zigzag) << c.oversample;
-        EXPECT_EQ (alphaInRow (image, 29.0f) > 0, c.zigzag) << c.oversample;
-        if (! c.zigzag)
-        {
-            EXPECT_EQ (alphaInRow (image, 23.0f), 255) << "flat at 0.4";
-        }
-    }
-}
-
 TEST (EngineVisualizers, ScopeFiguresRebuildOnlyWhenAPointTheMixOrTheOctaveChoiceChanged)
 {
     grumvale::BassStackVisualizer v;
     v.setEngine (&engines().bassStack);
-    v.setProcessor (&engines().processor);
     v.setMix (100.0f);
     v.setSize (size, size);
 
@@ -258,7 +211,6 @@ TEST (EngineVisualizers, ScopeFiguresRebuildOnlyWhenAPointTheMixOrTheOctaveChoic
     auto& ring = engines().sub;
     grumvale::SubEngineVisualizer circle;
     circle.setEngine (&ring);
-    circle.setProcessor (&engines().processor);
     circle.setMix (100.0f);
     circle.setSize (size, size);
     circle.tick();

@@ -3,7 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PopupControls.h"
 #include "gui/GuiTestSupport.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 
 #include <gtest/gtest.h>
 

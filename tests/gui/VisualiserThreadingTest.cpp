@@ -31,19 +31,17 @@ TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
     bare.setSize (311, 103);
 
     grumvale::BassStackVisualizer bassStack;
-    bassStack.setEngine (&processor.bassStack);
+    bassStack.setEngine (&processor.getEngines().bassStack);
     bassStack.setOctaveMode (2);
     grumvale::SubEngineVisualizer sub;
-    sub.setEngine (&processor.subEngine);
+    sub.setEngine (&processor.getEngines().subEngine);
     grumvale::WobblerVisualizer wobbler;
-    wobbler.setEngine (&processor.wobbler);
+    wobbler.setEngine (&processor.getEngines().wobbler);
     grumvale::RumblerVisualizer rumbler;
-    rumbler.setEngine (&processor.rumbler);
+    rumbler.setEngine (&processor.getEngines().rumbler);
     grumvale::ShakerVisualizer shaker;
-    shaker.setEngine (&processor.shaker);
+    shaker.setEngine (&processor.getEngines().shaker);
 
-    bassStack.setProcessor (&processor);
-    sub.setProcessor (&processor);
     grumvale::ScopeVisualizer* const scopes[] = { &bassStack, &sub };
     grumvale::LfoVisualizer* const lfos[] = { &wobbler, &rumbler, &shaker };
     for (auto* emblem : std::initializer_list<grumvale::EngineVisualizer*> { &bassStack, &sub, &wobbler, &rumbler, &shaker })

@@ -35,6 +35,13 @@ void ProcessorHarness::processBlock (juce::AudioBuffer<float>& block)
         processor.processBlock (block, midi);
 }
 
+void ProcessorHarness::processSilence (int numSamples)
+{
+    juce::AudioBuffer<float> block (processor.getTotalNumInputChannels(), numSamples);
+    block.clear();
+    processBlock (block);
+}
+
 juce::AudioBuffer<float> ProcessorHarness::run (const juce::AudioBuffer<float>& input, int blockSize)
 {
     juce::AudioBuffer<float> output (input);
@@ -57,12 +64,13 @@ juce::AudioBuffer<float> ProcessorHarness::run (const juce::AudioBuffer<float>& 
 
 void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor)
 {
-    const auto* oversampler = processor.getOversampler();
+    const auto& section = ProcessorInspector::section (processor);
+    const auto* oversampler = section.getOversampler();
     ASSERT_NE (oversampler, nullptr);
 
-    const double sectionDelay = (double) processor.getEngineDelaySamples()
-                                + (double) processor.getSectionPaddingSamples() / factor
+    const double sectionDelay = (double) section.getEngineDelaySamples()
+                                + (double) section.getSectionPaddingSamples() / factor
                                 + (double) oversampler->getLatencyInSamples();
     EXPECT_NEAR (sectionDelay, processor.getLatencySamples(), 0.5 / factor);
-    EXPECT_GE (processor.getEngineDelaySamples(), processor.bassStack.getLatencySamples());
+    EXPECT_GE (section.getEngineDelaySamples(), processor.getEngines().bassStack.getLatencySamples());
 }

@@ -4,6 +4,17 @@
 
 #include <string_view>
 
+// The processor's parts, for tests that look inside the chain.
+struct ProcessorInspector
+{
+    static const grumvale::EngineSection& section (const GrumvaleAudioProcessor& p) { return p.section; }
+    static const grumvale::OutputStage& output (const GrumvaleAudioProcessor& p) { return p.output; }
+
+    // The settings the next block would run with; call it where no other
+    // thread processes, as it takes the audio thread's part.
+    static grumvale::BlockSettings pullSettings (GrumvaleAudioProcessor& p) { return p.pull.pull (p.section.engines); }
+};
+
 // Drives a GrumvaleAudioProcessor in process the way JUCE's wrappers do:
 // prepare with a layout, then blocks under the callback lock, with silence
 // while processing is suspended.
@@ -19,6 +30,9 @@ public:
 
     // Processes one block in place.
     void processBlock (juce::AudioBuffer<float>& block);
+
+    // One block of silence, so that what was set reaches the engines.
+    void processSilence (int numSamples = 32);
 
     // Runs a whole signal through in blocks of `blockSize` and returns the output.
     juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize);

@@ -87,11 +87,11 @@ TEST (AnalogStage, OffLeavesTheSignalAndTheStageAlone)
     juce::AudioBuffer<float> silence (2, 100);
     silence.clear();
     harness.run (silence, 100);
-    const float phase = harness.processor.getAnalogStage().getHumPhase();
+    const float phase = ProcessorInspector::output (harness.processor).getAnalogStage().getHumPhase();
 
     harness.setPlain ("analog", 0.0f);
     const auto output = harness.run (testsignals::noise (2, 4800, 0.1f), 100);
-    EXPECT_EQ (harness.processor.getAnalogStage().getHumPhase(), phase);
+    EXPECT_EQ (ProcessorInspector::output (harness.processor).getAnalogStage().getHumPhase(), phase);
 
     const int latency = harness.processor.getLatencySamples();
     const auto input = testsignals::noise (2, 4800, 0.1f);

@@ -296,8 +296,8 @@ TEST (BassStackInThePlugin, NinetySixKilohertzWithEightTimesOversamplingStillGiv
     harness.setPlain ("bassStackMix", 100.0f);
     harness.setPlain ("bassStackSolo", 1.0f);
     harness.prepare (highRate, 512);
-    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), (float) highRate);
-    EXPECT_GT (harness.processor.bassStack.getLatencySamples(), 0);
+    EXPECT_FLOAT_EQ (harness.processor.getEngines().bassStack.getSampleRate(), (float) highRate);
+    EXPECT_GT (harness.processor.getEngines().bassStack.getLatencySamples(), 0);
 
     const int latency = harness.processor.getLatencySamples();
     const auto out = harness.run (testsignals::sine (2, latency + 3 * (int) highRate, 220.0, highRate, 0.4f), 512);

@@ -67,28 +67,33 @@ TEST (EngineSetters, ClampAndConvertAsTheEnginesExpect)
     }
 }
 
-TEST (EngineSetters, ShakerPhaseStepFollowsTheRateAtThePreparedSampleRate)
+TEST (EngineSetters, PhaseStepFollowsTheRateAtWhateverRateTheEngineIsPrepared)
 {
     grumvale::ShakerEngine shaker;
+    shaker.setRateHz (2.0f);
     shaker.prepare ({ 48000.0, 512, 2 });
-    EXPECT_EQ (shaker.getPhaseIncrement(), 0.0f) << "no step until the rate is set after prepare";
+    EXPECT_FLOAT_EQ (shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 48000.0f);
 
     shaker.setRateHz (1.0f);
     EXPECT_FLOAT_EQ (shaker.getPhaseIncrement(), 6.2831855f / 48000.0f);
 
-    shaker.reset();
-    EXPECT_EQ (shaker.getPhaseIncrement(), 0.0f);
+    shaker.prepare ({ 192000.0, 512, 2 });
+    EXPECT_FLOAT_EQ (shaker.getPhaseIncrement(), 6.2831855f / 192000.0f);
 }
 
-TEST (EngineSetters, PrepareReturnsTheSplitTo120HzAndKeepsOtherSettings)
+// A preparation, also the one a change of oversampling makes on the audio
+// thread, keeps every setting; only the engine's motion starts afresh.
+TEST (EngineSetters, PrepareKeepsTheSettings)
 {
     grumvale::RumblerEngine rumbler;
     rumbler.setCrossoverFrequency (300.0);
     rumbler.setMixPercent (40.0f);
+    rumbler.setDepthPercent (30.0f);
     rumbler.prepare ({ 96000.0, 256, 2 });
 
-    EXPECT_EQ (rumbler.getCrossoverFrequency(), 120.0);
+    EXPECT_EQ (rumbler.getCrossoverFrequency(), 300.0);
     EXPECT_FLOAT_EQ (rumbler.getMix(), 0.4f);
+    EXPECT_FLOAT_EQ (rumbler.getDepthPercent(), 30.0f);
     EXPECT_FLOAT_EQ (rumbler.getSampleRate(), 96000.0f);
     EXPECT_EQ (rumbler.lfoPhase.load(), 0.0f);
 }

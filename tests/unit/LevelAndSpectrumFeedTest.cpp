@@ -124,13 +124,13 @@ TEST (LevelFeed, ConstantHalfReadsHalfOnBothMetersAndOnlyTheInputSpectrumMovesAt
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_FLOAT_EQ (harness.processor.inputLevels[(size_t) ch].load(), 0.5f);
-        EXPECT_FLOAT_EQ (harness.processor.outputLevels[(size_t) ch].load(), 0.5f);
+        EXPECT_FLOAT_EQ (harness.processor.getMetering().getInputLevel ((size_t) ch), 0.5f);
+        EXPECT_FLOAT_EQ (harness.processor.getMetering().getOutputLevel ((size_t) ch), 0.5f);
     }
 
     std::array<float, 512> in {}, out {};
-    harness.processor.getInputSpectrum (in.data());
-    harness.processor.getOutputSpectrum (out.data());
+    harness.processor.getMetering().readInputSpectrum (in.data());
+    harness.processor.getMetering().readOutputSpectrum (out.data());
     EXPECT_GT (in[0], 50.0f) << "DC of 0.5 over a Hann window";
     EXPECT_NEAR (out[0], in[0], 0.5f);
 }
@@ -146,8 +146,8 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     harness.run (testsignals::sine (2, blocks * 500, 441.0, 44100.0, 0.2f), 500);
 
     const float rms = 0.2f / std::sqrt (2.0f);
-    EXPECT_NEAR (harness.processor.inputLevels[0].load(), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
-    EXPECT_NEAR (harness.processor.outputLevels[0].load(), rms, 1e-3f);
+    EXPECT_NEAR (harness.processor.getMetering().getInputLevel (0), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
+    EXPECT_NEAR (harness.processor.getMetering().getOutputLevel (0), rms, 1e-3f);
 }
 
 TEST (SpectrumFeed, TheProcessorPublishesAFullScaleSineAt54Point2DbOnBothSides)
@@ -158,16 +158,16 @@ TEST (SpectrumFeed, TheProcessorPublishesAFullScaleSineAt54Point2DbOnBothSides)
     harness.prepare (rate, 512);
 
     std::array<float, 512> in {}, out {};
-    harness.processor.getInputSpectrum (in.data());
-    harness.processor.getOutputSpectrum (out.data());
+    harness.processor.getMetering().readInputSpectrum (in.data());
+    harness.processor.getMetering().readOutputSpectrum (out.data());
     EXPECT_EQ (in[0], -60.0f);
     EXPECT_EQ (out[0], -60.0f);
 
     const int length = (harness.processor.getLatencySamples() / 512 + 8) * 512;
     harness.run (testsignals::sine (2, length, bin * rate / 2048.0, rate, 1.0f), 512);
 
-    harness.processor.getInputSpectrum (in.data());
-    harness.processor.getOutputSpectrum (out.data());
+    harness.processor.getMetering().readInputSpectrum (in.data());
+    harness.processor.getMetering().readOutputSpectrum (out.data());
     EXPECT_NEAR (in[bin / 2], 54.2f, 0.1f);
     EXPECT_NEAR (out[bin / 2], 54.2f, 0.1f) << "the output is the input, delayed";
     EXPECT_EQ (std::max_element (out.begin(), out.end()) - out.begin(), bin / 2);

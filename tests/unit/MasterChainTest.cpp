@@ -17,7 +17,7 @@ constexpr int block = 256;
 std::array<float, 512> inputSpectrum (const GrumvaleAudioProcessor& processor)
 {
     std::array<float, 512> slots {};
-    processor.getInputSpectrum (slots.data());
+    processor.getMetering().readInputSpectrum (slots.data());
     return slots;
 }
 } // namespace
@@ -53,8 +53,8 @@ TEST (MasterChain, BypassPlaysTheInputDelayedByTheLatencyAndRestsMetersAndSpectr
     harness.setPlain ("bypass", 1.0f);
     const auto fade = harness.run (testsignals::slice (input, switchAt, 2 * block), block);
 
-    const float inLevel = harness.processor.inputLevels[0].load();
-    const float outLevel = harness.processor.outputLevels[1].load();
+    const float inLevel = harness.processor.getMetering().getInputLevel (0);
+    const float outLevel = harness.processor.getMetering().getOutputLevel (1);
     const auto spectrum = inputSpectrum (harness.processor);
 
     const int restStart = switchAt + 2 * block;
@@ -63,8 +63,8 @@ TEST (MasterChain, BypassPlaysTheInputDelayedByTheLatencyAndRestsMetersAndSpectr
     EXPECT_EQ (maxAbsDifference (rest, testsignals::slice (expected, restStart, rest.getNumSamples())), 0.0f);
     EXPECT_GT (maxAbsDifference (testsignals::slice (fade, 0, 16), testsignals::slice (expected, switchAt, 16)), 0.0f)
         << "the bypass fades in rather than switching at once";
-    EXPECT_EQ (harness.processor.inputLevels[0].load(), inLevel);
-    EXPECT_EQ (harness.processor.outputLevels[1].load(), outLevel);
+    EXPECT_EQ (harness.processor.getMetering().getInputLevel (0), inLevel);
+    EXPECT_EQ (harness.processor.getMetering().getOutputLevel (1), outLevel);
     EXPECT_EQ (inputSpectrum (harness.processor), spectrum);
 }
 
@@ -144,7 +144,7 @@ TEST (MasterChain, OversamplingRunsTheEnginesAtTheRaisedRateAndStaysCloseToTheIn
         ProcessorHarness harness;
         harness.setPlain ("oversample", (float) order);
         harness.prepare (rate, block);
-        EXPECT_FLOAT_EQ (harness.processor.wobbler.getSampleRate(), (float) rate * (float) (1 << order));
+        EXPECT_FLOAT_EQ (harness.processor.getEngines().wobbler.getSampleRate(), (float) rate * (float) (1 << order));
 
         const int latency = harness.processor.getLatencySamples();
         const auto input = testsignals::sine (2, latency + 16384, 100.0, rate, 0.5f);
@@ -165,13 +165,13 @@ TEST (MasterChain, WithTwiceOversamplingOnlyTheModulationEnginesRunAtTwiceTheRat
     harness.setPlain ("oversample", 1.0f);
     harness.setPlain ("bassStackMix", 100.0f);
     harness.prepare (rate, 256);
-    EXPECT_FLOAT_EQ (harness.processor.bassStack.getSampleRate(), (float) rate);
-    EXPECT_FLOAT_EQ (harness.processor.subEngine.getSampleRate(), (float) rate);
-    EXPECT_FLOAT_EQ (harness.processor.rumbler.getSampleRate(), 2.0f * (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.getEngines().bassStack.getSampleRate(), (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.getEngines().subEngine.getSampleRate(), (float) rate);
+    EXPECT_FLOAT_EQ (harness.processor.getEngines().rumbler.getSampleRate(), 2.0f * (float) rate);
 
     auto block = testsignals::noise (2, 256, 0.3f);
     harness.processBlock (block);
-    EXPECT_EQ (harness.processor.bassStack.getScopeWriteIndex(), 256) << "the Bass Stack sees the host's block";
+    EXPECT_EQ (harness.processor.getEngines().bassStack.getScopeWriteIndex(), 256) << "the Bass Stack sees the host's block";
 }
 
 TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)
@@ -196,9 +196,9 @@ TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
     const auto output = harness.run (input, block);
 
     EXPECT_LE (maxAbsDifference (output, delayed (input, harness.processor.getLatencySamples())), 1e-6f);
-    EXPECT_GT (harness.processor.inputLevels[0].load(), 0.2f);
-    EXPECT_EQ (harness.processor.inputLevels[1].load(), 0.0f);
-    EXPECT_EQ (harness.processor.outputLevels[1].load(), 0.0f);
+    EXPECT_GT (harness.processor.getMetering().getInputLevel (0), 0.2f);
+    EXPECT_EQ (harness.processor.getMetering().getInputLevel (1), 0.0f);
+    EXPECT_EQ (harness.processor.getMetering().getOutputLevel (1), 0.0f);
 }
 
 TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
@@ -225,7 +225,7 @@ TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
 
     EXPECT_TRUE (testsignals::allFinite (poisonedOut));
     EXPECT_EQ (maxAbsDifference (poisonedOut, cleanOut), 0.0f);
-    EXPECT_TRUE (std::isfinite (poisoned.processor.inputLevels[0].load()));
+    EXPECT_TRUE (std::isfinite (poisoned.processor.getMetering().getInputLevel (0)));
 }
 
 TEST (MasterChain, ALayoutChangeBetweenPreparationsRebuildsTheOversampler)

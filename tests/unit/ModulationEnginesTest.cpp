@@ -18,12 +18,13 @@ const float centre = std::sqrt (0.5f);
 template <typename Engine>
 void prepareWet (Engine& engine, double rate, int block, int channels, float depth, float mixPercent = 100.0f)
 {
-    // The mix is set first: a mix raised after preparation fades in.
+    // Set before preparing, the values hold from the first sample; set
+    // later, they fade or glide there.
     engine.setMixPercent (mixPercent);
-    engine.prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
     engine.setMonoSplit (false);
     engine.setDepthPercent (depth);
     engine.setRateHz (3.0f);
+    engine.prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
 }
 
 juce::AudioBuffer<float> constant (int channels, int samples, float value)
@@ -56,7 +57,8 @@ TEST (MonoSplitCrossover, AnEngineThatChangesNothingLeavesTheBlockAsItCame)
     for (int channels : { 1, 2 })
     {
         grumvale::MonoSplitCrossover crossover;
-        crossover.prepare ({ 48000.0, 512, (juce::uint32) channels }, 150.0);
+        crossover.setCrossoverFrequency (150.0);
+        crossover.prepare ({ 48000.0, 512, (juce::uint32) channels });
         const auto input = testsignals::noise (channels, 512, 0.8f);
         auto block = input;
 
@@ -72,7 +74,8 @@ TEST (MonoSplitCrossover, TheEngineSeesOnlyWhatLiesAboveTheSplitOfTheMid)
         for (double frequency : { 20.0, 4000.0 })
         {
             grumvale::MonoSplitCrossover crossover;
-            crossover.prepare ({ 48000.0, 4096, (juce::uint32) channels }, 500.0);
+            crossover.setCrossoverFrequency (500.0);
+            crossover.prepare ({ 48000.0, 4096, (juce::uint32) channels });
             auto block = testsignals::sine (channels, 4096, frequency, 48000.0, 0.5f);
 
             float seen = 0.0f;
@@ -138,6 +141,7 @@ TEST (ModulationFrame, InputAndOutputGainsActOnTheWetPathOnly)
     prepareWet (shaker, 48000.0, 256, 2, 0.0f, 50.0f);
     shaker.setInputGainDb (-24.0f);
     shaker.setOutputGainDb (6.0f);
+    shaker.reset();  // no glide from the old gains
 
     const auto input = testsignals::noise (2, 256, 0.5f);
     auto block = input;
@@ -228,6 +232,7 @@ TEST (Shaker, OneHertzCompletesACycleIn48000SamplesAndPansWithConstantPower)
     grumvale::ShakerEngine shaker;
     prepareWet (shaker, 48000.0, 12000, 2, 100.0f);
     shaker.setRateHz (1.0f);
+    shaker.reset();
     EXPECT_FLOAT_EQ (shaker.getPhaseIncrement(), 6.2831855f / 48000.0f);
 
     auto block = constant (2, 12000, 1.0f);
@@ -251,13 +256,15 @@ TEST (Shaker, ComesOutCentredRightAfterResetAndLeavesOneChannelAlone)
 {
     grumvale::ShakerEngine shaker;
     prepareWet (shaker, 44100.0, 512, 2, 100.0f);
-    shaker.reset();  // the step is zero until the rate is set again
+    auto warm = testsignals::noise (2, 5000, 0.5f);
+    shaker.process (warm);
+    shaker.reset();
 
     auto block = testsignals::noise (2, 512, 0.5f);
     const auto input = block;
     shaker.process (block);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_NEAR (block.getSample (1, i), centre * input.getSample (0, i), 1e-4f);
+    EXPECT_NEAR (block.getSample (0, 0), centre * input.getSample (0, 0), 1e-4f);
+    EXPECT_NEAR (block.getSample (1, 0), centre * input.getSample (0, 0), 1e-4f);
 
     grumvale::ShakerEngine mono;
     prepareWet (mono, 44100.0, 512, 1, 100.0f);
@@ -286,6 +293,7 @@ TEST (Rumbler, GainStartsAtHalfAndPeaksAQuarterCycleLaterOnEveryChannel)
     grumvale::RumblerEngine rumbler;
     prepareWet (rumbler, 44100.0, 4410, 2, 100.0f);
     rumbler.setRateHz (10.0f);  // a quarter cycle is 1102.5 samples
+    rumbler.reset();
 
     auto block = constant (2, 4410, 1.0f);
     block.applyGain (1, 0, 4410, 0.5f);
@@ -298,7 +306,8 @@ TEST (Rumbler, GainStartsAtHalfAndPeaksAQuarterCycleLaterOnEveryChannel)
         ASSERT_FLOAT_EQ (block.getSample (1, i), 0.5f * block.getSample (0, i));
 }
 
-TEST (Rumbler, ARateChangeContinuesFromTheCurrentPhase)
+// The rate glides to its new value, and the phase goes on from where it was.
+TEST (Rumbler, ARateChangeGlidesOnFromTheCurrentPhase)
 {
     grumvale::RumblerEngine rumbler;
     prepareWet (rumbler, 44100.0, 1000, 1, 100.0f);
@@ -310,8 +319,15 @@ TEST (Rumbler, ARateChangeContinuesFromTheCurrentPhase)
     auto second = constant (1, 1000, 1.0f);
     rumbler.process (second);
 
+    juce::SmoothedValue<float> rate { 3.0f };
+    rate.reset (44100.0, 0.02);
+    rate.setTargetValue (20.0f);
+    float advance = 0.0f;
+    for (int i = 0; i < 1000; ++i)
+        advance += rate.getNextValue() * 6.2831855f / 44100.0f;
+
     EXPECT_NEAR (second.getSample (0, 0), (juce::dsp::FastMathApproximations::sin (phase) + 1.0f) * 0.5f, 1e-6f);
-    EXPECT_NEAR (rumbler.lfoPhase.load(), std::fmod (phase + 1000.0f * 20.0f * 6.2831855f / 44100.0f, 6.2831855f), 1e-3f);
+    EXPECT_NEAR (rumbler.lfoPhase.load(), std::fmod (phase + advance, 6.2831855f), 1e-3f);
 }
 
 // ---------------------------------------------------------------------------
@@ -431,7 +447,8 @@ TEST (ModulationInThePlugin, EachEngineAloneModulatesAt1xAnd4x)
 TEST (MonoSplitCrossover, RecoversFromANonFiniteSample)
 {
     grumvale::MonoSplitCrossover crossover;
-    crossover.prepare ({ 48000.0, 512, 2 }, 120.0);
+    crossover.setCrossoverFrequency (120.0);
+    crossover.prepare ({ 48000.0, 512, 2 });
     auto poisoned = testsignals::noise (2, 512, 0.5f);
     poisoned.setSample (0, 100, std::numeric_limits<float>::infinity());
     crossover.process (poisoned, [] (juce::AudioBuffer<float>&) {});

@@ -68,13 +68,13 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRa
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (processor.getOversamplingOrder(), 2);
-    EXPECT_FLOAT_EQ (processor.shaker.getSampleRate(), 192000.0f);
-    EXPECT_FLOAT_EQ (processor.bassStack.getSampleRate(), 48000.0f) << "the parallel engines stay at the host rate";
-    EXPECT_FLOAT_EQ (processor.subEngine.getSampleRate(), 48000.0f);
-    EXPECT_EQ (processor.subEngine.getOversamplingFactor(), 1);
+    EXPECT_EQ (ProcessorInspector::section (processor).getOversamplingOrder(), 2);
+    EXPECT_FLOAT_EQ (processor.getEngines().shaker.getSampleRate(), 192000.0f);
+    EXPECT_FLOAT_EQ (processor.getEngines().bassStack.getSampleRate(), 48000.0f) << "the parallel engines stay at the host rate";
+    EXPECT_FLOAT_EQ (processor.getEngines().subEngine.getSampleRate(), 48000.0f);
+    EXPECT_EQ (processor.getEngines().subEngine.getOversamplingFactor(), 1);
 
-    ASSERT_NE (processor.getOversampler(), nullptr);
+    ASSERT_NE (ProcessorInspector::section (processor).getOversampler(), nullptr);
     expectSectionOnTheReportedLatency (processor, 4);
     EXPECT_GT (processor.getLatencySamples(), 0);
 }
@@ -85,9 +85,9 @@ TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEv
     processor.setRateAndBufferSizeDetails (44100.0, 256);
     processor.prepareToPlay (44100.0, 256);
 
-    EXPECT_EQ (processor.getLatencySamples(), processor.bassStack.getLatencySamples());
-    EXPECT_EQ (processor.getEngineDelaySamples(), processor.bassStack.getLatencySamples());
-    EXPECT_FLOAT_EQ (processor.wobbler.getSampleRate(), 44100.0f);
+    EXPECT_EQ (processor.getLatencySamples(), processor.getEngines().bassStack.getLatencySamples());
+    EXPECT_EQ (ProcessorInspector::section (processor).getEngineDelaySamples(), processor.getEngines().bassStack.getLatencySamples());
+    EXPECT_FLOAT_EQ (processor.getEngines().wobbler.getSampleRate(), 44100.0f);
 }
 
 TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
@@ -99,8 +99,8 @@ TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
 
-    EXPECT_DOUBLE_EQ (processor.rumbler.getCrossoverFrequency(), 250.0);
-    EXPECT_FLOAT_EQ (processor.shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 96000.0f);
+    EXPECT_DOUBLE_EQ (processor.getEngines().rumbler.getCrossoverFrequency(), 250.0);
+    EXPECT_FLOAT_EQ (processor.getEngines().shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 96000.0f);
 }
 
 TEST (ProcessorLifecycle, ReleaseThenPrepareAgainKeepsProducingFiniteAudio)

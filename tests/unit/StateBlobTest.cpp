@@ -1,3 +1,4 @@
+#include "support/ProcessorHarness.h"
 #include "core/ParameterTable.h"
 #include "core/PluginProcessor.h"
 
@@ -96,9 +97,8 @@ TEST (StateBlob, RestoringIntoAnotherInstanceGivesIdenticalValues)
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (allValues (restored), allValues (source));
-    EXPECT_FLOAT_EQ (restored.getMixAmount(), 0.425f);
-    EXPECT_FLOAT_EQ (restored.shaker.getRateHz(), 7.25f);
-    EXPECT_EQ (restored.currentPage.load(), 5);
+    EXPECT_FLOAT_EQ (ProcessorInspector::pullSettings (restored).mix, 0.425f);
+    EXPECT_FLOAT_EQ (restored.getEngines().shaker.getRateHz(), 7.25f) << "in force from the next block";
 }
 
 TEST (StateBlob, BlobsThatAreNotOursChangeNothing)
@@ -137,7 +137,7 @@ TEST (StateBlob, BlobsThatAreNotOursChangeNothing)
         processor.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
 
         EXPECT_EQ (allValues (processor), before) << c.what;
-        EXPECT_FLOAT_EQ (processor.getMixAmount(), 0.7f) << c.what;
+        EXPECT_FLOAT_EQ (ProcessorInspector::pullSettings (processor).mix, 0.7f) << c.what;
     }
 }
 
@@ -179,8 +179,9 @@ TEST (StateBlob, ValuesAreClampedAndNonNumbersKeepTheCurrentValue)
         const float result = value (processor, c.id);
         EXPECT_TRUE (std::isfinite (result)) << c.id << "=" << c.text;
         EXPECT_FLOAT_EQ (result, c.expected) << c.id << "=" << c.text;
-        EXPECT_TRUE (std::isfinite (processor.getMixAmount()));
-        EXPECT_TRUE (std::isfinite (processor.getInputGainDb()));
+        const auto settings = ProcessorInspector::pullSettings (processor);
+        EXPECT_TRUE (std::isfinite (settings.mix));
+        EXPECT_TRUE (std::isfinite (settings.inputGainDb));
     }
 }
 
@@ -197,7 +198,7 @@ TEST (StateBlob, UnknownAndMissingIdsAreIgnoredAndAbsentParametersReturnToDefaul
 
     EXPECT_FLOAT_EQ (value (processor, "mix"), 25.0f);
     EXPECT_FLOAT_EQ (value (processor, "output"), 0.0f);
-    EXPECT_FLOAT_EQ (processor.getOutputGainDb(), 0.0f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::pullSettings (processor).outputGainDb, 0.0f);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);

@@ -5,7 +5,7 @@
 #include "editor/PluginEditor.h"
 #include "gui/AnimatedComponent.h"
 #include "gui/ArtworkComposite.h"
-#include "gui/WindowLayout.h"
+#include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
