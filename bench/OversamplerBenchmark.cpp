@@ -1,0 +1,85 @@
+// The two half-band designs JUCE offers for the oversampled section, measured
+// on what decides between them: cost per 512-sample stereo block, latency,
+// the level at 15 kHz after up- and down-sampling, and how the result sums at
+// mix 50 with the dry signal delayed by the whole-sample latency the host is
+// told (0 dB is a clean sum; a dip is combing).
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+using Oversampler = juce::dsp::Oversampling<float>;
+
+Oversampler::FilterType designFor (int design)
+{
+    return design == 0 ? Oversampler::filterHalfBandFIREquiripple : Oversampler::filterHalfBandPolyphaseIIR;
+}
+
+// Level in dB of a sine of `hz` through the oversampler; with `dryShare`
+// above 0, mixed with the input delayed by the rounded-up latency.
+double levelDb (int design, int order, double hz, float dryShare)
+{
+    Oversampler oversampler (1, (size_t) order, designFor (design), true);
+    oversampler.initProcessing (blockSize);
+    const int latency = (int) std::ceil (oversampler.getLatencyInSamples() - 1.0e-9);
+
+    constexpr int numBlocks = 64;
+    std::vector<float> input ((size_t) (numBlocks * blockSize)), output (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate);
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        float* samples = output.data() + b * blockSize;
+        std::copy_n (input.data() + b * blockSize, blockSize, samples);
+        juce::dsp::AudioBlock<float> block (&samples, 1, (size_t) blockSize);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+    }
+
+    double sum = 0.0;
+    const size_t from = output.size() / 2;
+    for (size_t i = from; i < output.size(); ++i)
+    {
+        const float mixed = (1.0f - dryShare) * output[i] + dryShare * input[i - (size_t) latency];
+        sum += (double) mixed * mixed;
+    }
+    const double rms = std::sqrt (sum / (double) (output.size() - from));
+    return 20.0 * std::log10 (rms / (0.5 / std::sqrt (2.0)));
+}
+
+void BM_Oversampler (benchmark::State& state)
+{
+    const int design = (int) state.range (0), order = (int) state.range (1);
+    Oversampler oversampler (2, (size_t) order, designFor (design), true);
+    oversampler.initProcessing (blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampler.processSamplesUp (block);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (block);
+    }
+
+    state.counters["latency"] = oversampler.getLatencyInSamples();
+    state.counters["at15kHz_dB"] = levelDb (design, order, 15000.0, 0.0f);
+    state.counters["mix50at5kHz_dB"] = levelDb (design, order, 5000.0, 0.5f);
+    state.counters["mix50at12kHz_dB"] = levelDb (design, order, 12000.0, 0.5f);
+}
+} // namespace
+
+// design 0: linear-phase FIR, 1: polyphase IIR.
+BENCHMARK (BM_Oversampler)->ArgsProduct ({ { 0, 1 }, { 1, 3 } })->ArgNames ({ "design", "order" })->Unit (benchmark::kMicrosecond);
