@@ -3,16 +3,15 @@
 #include "dsp/FastRubberBandPitchShifter.h"
 #include "dsp/PitchMPM.h"
 #include "engines/BassStackEngine.h"
-#include "engines/RumblerEngine.h"
-#include "engines/ShakerEngine.h"
+#include "engines/ModulationChain.h"
 #include "engines/SubEngine.h"
-#include "engines/WobblerEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <rubberband/RubberBandStretcher.h>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -30,15 +29,23 @@ juce::AudioBuffer<float> noiseBlock()
     return block;
 }
 
+// One engine awake in the chain, on the high band of the mono split.
 template <typename Engine>
 void BM_ModulationEngine (benchmark::State& state)
 {
-    Engine engine;
-    engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    grumvale::WobblerEngine wobbler;
+    grumvale::RumblerEngine rumbler;
+    grumvale::ShakerEngine shaker;
+    grumvale::ModulationChain chain { wobbler, rumbler, shaker };
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
+    chain.setSplitFrequency (120.0);
+    chain.prepare (spec);
+
+    Engine& engine = std::get<Engine&> (std::tie (wobbler, rumbler, shaker));
+    engine.prepare (spec);
     engine.setRateHz (3.0f);
     engine.setMixPercent (state.range (0) == 1 ? 50.0f : 100.0f);
     engine.setMonoSplit (true);
-    engine.setCrossoverFrequency (120.0);
 
     const auto source = noiseBlock();
     auto block = source;
@@ -46,7 +53,7 @@ void BM_ModulationEngine (benchmark::State& state)
     for (auto _ : state)
     {
         block.makeCopyOf (source, true);
-        engine.process (block);
+        chain.process (block);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 

@@ -1,8 +1,10 @@
-// The two half-band designs JUCE offers for the oversampled section, measured
-// on what decides between them: cost per 512-sample stereo block, latency,
-// the level at 15 kHz after up- and down-sampling, and how the result sums at
-// mix 50 with the dry signal delayed by the whole-sample latency the host is
-// told (0 dB is a clean sum; a dip is combing).
+// The oversampler the plug-in uses against the two half-band designs JUCE
+// offers, measured on what decides between them: cost per 512-sample stereo
+// block, latency, the level at 15 kHz after up- and down-sampling, and how the
+// result sums at mix 50 with the dry signal delayed by the whole-sample
+// latency the host is told (0 dB is a clean sum; a dip is combing).
+
+#include "dsp/HalfBandOversampler.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -14,19 +16,52 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-using Oversampler = juce::dsp::Oversampling<float>;
+using JuceOversampler = juce::dsp::Oversampling<float>;
 
-Oversampler::FilterType designFor (int design)
+// design 0: the plug-in's own, 1: JUCE's linear-phase FIR, 2: JUCE's polyphase IIR.
+class Oversampler
 {
-    return design == 0 ? Oversampler::filterHalfBandFIREquiripple : Oversampler::filterHalfBandPolyphaseIIR;
-}
+public:
+    Oversampler (int design, int numChannels, int order)
+    {
+        if (design == 0)
+        {
+            own = std::make_unique<grumvale::HalfBandOversampler> (numChannels, order, blockSize);
+            return;
+        }
+
+        juce = std::make_unique<JuceOversampler> ((size_t) numChannels, (size_t) order,
+                                                  design == 1 ? JuceOversampler::filterHalfBandFIREquiripple
+                                                              : JuceOversampler::filterHalfBandPolyphaseIIR,
+                                                  true);
+        juce->initProcessing (blockSize);
+    }
+
+    float getLatencyInSamples() const { return own != nullptr ? own->getLatencyInSamples() : juce->getLatencyInSamples(); }
+
+    juce::dsp::AudioBlock<float> processSamplesUp (juce::dsp::AudioBlock<float>& block)
+    {
+        return own != nullptr ? own->processSamplesUp (block) : juce->processSamplesUp (block);
+    }
+
+    void processSamplesDown (juce::dsp::AudioBlock<float>& block)
+    {
+        if (own != nullptr)
+            own->processSamplesDown (block);
+        else
+            juce->processSamplesDown (block);
+    }
+
+private:
+    std::unique_ptr<grumvale::HalfBandOversampler> own;
+    std::unique_ptr<JuceOversampler> juce;
+};
 
 // Level in dB of a sine of `hz` through the oversampler; with `dryShare`
 // above 0, mixed with the input delayed by the rounded-up latency.
 double levelDb (int design, int order, double hz, float dryShare)
 {
-    Oversampler oversampler (1, (size_t) order, designFor (design), true);
-    oversampler.initProcessing (blockSize);
+    Oversampler oversampler (design, 1, order);
     const int latency = (int) std::ceil (oversampler.getLatencyInSamples() - 1.0e-9);
 
     constexpr int numBlocks = 64;
@@ -57,8 +92,7 @@ double levelDb (int design, int order, double hz, float dryShare)
 void BM_Oversampler (benchmark::State& state)
 {
     const int design = (int) state.range (0), order = (int) state.range (1);
-    Oversampler oversampler (2, (size_t) order, designFor (design), true);
-    oversampler.initProcessing (blockSize);
+    Oversampler oversampler (design, 2, order);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (3);
@@ -81,5 +115,4 @@ void BM_Oversampler (benchmark::State& state)
 }
 } // namespace
 
-// design 0: linear-phase FIR, 1: polyphase IIR.
-BENCHMARK (BM_Oversampler)->ArgsProduct ({ { 0, 1 }, { 1, 3 } })->ArgNames ({ "design", "order" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Oversampler)->ArgsProduct ({ { 0, 1, 2 }, { 1, 3 } })->ArgNames ({ "design", "order" })->Unit (benchmark::kMicrosecond);

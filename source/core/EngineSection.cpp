@@ -43,8 +43,10 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     engines.wobbler.prepare (largest);
     engines.rumbler.prepare (largest);
     engines.shaker.prepare (largest);
+    engines.modulationChain.prepare (largest);
     paddingDelay.prepare (largest);
     paddingDelay.setMaximumDelayInSamples (1 << maxOrder);
+    gate.prepare (sampleRate, preparedBlockSize, numChannels, longestResamplingDelay);
 
     currentOrder = juce::jlimit (0, maxOrder, order);
     oversampler = currentOrder >= 1 ? makeOversampler (currentOrder) : nullptr;
@@ -55,6 +57,7 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     alignPaths();
     cleanDelay.reset();
     paddingDelay.reset();
+    gate.settle (engines.modulationChain.isActive());
 }
 
 void EngineSection::release()
@@ -67,19 +70,15 @@ void EngineSection::release()
     engines.wobbler.reset();
     engines.rumbler.reset();
     engines.shaker.reset();
+    engines.modulationChain.reset();
 }
 
 // Linear-phase half-band stages: the oversampled section then delays every
 // frequency alike, so at any dry/wet mix the dry path, delayed by the
 // reported latency, lines up with it and the two sum without combing.
-std::unique_ptr<juce::dsp::Oversampling<float>> EngineSection::makeOversampler (int order) const
+std::unique_ptr<HalfBandOversampler> EngineSection::makeOversampler (int order) const
 {
-    auto made = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) std::max (1, preparedChannels), (size_t) order,
-        juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
-    made->initProcessing ((size_t) std::max (1, preparedBlockSize));
-    made->reset();
-    return made;
+    return std::make_unique<HalfBandOversampler> (std::max (1, preparedChannels), order, std::max (1, preparedBlockSize));
 }
 
 // The modulation engines at the raised rate. Their memory was taken in
@@ -92,6 +91,11 @@ void EngineSection::prepareSeriesEngines (int order) noexcept
     engines.wobbler.prepare (spec);
     engines.rumbler.prepare (spec);
     engines.shaker.prepare (spec);
+    engines.modulationChain.prepare (spec);
+
+    engines.wobbler.setOversamplingFactor (factor);
+    engines.rumbler.setOversamplingFactor (factor);
+    engines.shaker.setOversamplingFactor (factor);
 }
 
 int EngineSection::latencyFor (int bassLatency, double resamplingLatency) noexcept
@@ -111,6 +115,7 @@ void EngineSection::alignPaths() noexcept
     const int factor = 1 << currentOrder;
 
     cleanDelay.setDelay ((float) engineLatency);
+    gate.setStandInDelay (reportedLatency - engineLatency);
     paddingDelay.setDelay ((float) std::lround ((reportedLatency - engineLatency - resamplingLatency) * factor));
 }
 
@@ -123,6 +128,7 @@ void EngineSection::install (ChainConfiguration& configuration) noexcept
         publishedOversampler.store (oversampler.get(), std::memory_order_release);
         prepareSeriesEngines (currentOrder);
         paddingDelay.reset();
+        gate.settle (engines.modulationChain.isActive());
     }
 
     if (configuration.shifters != nullptr)
@@ -145,7 +151,7 @@ void EngineSection::process (juce::AudioBuffer<float>& buffer, bool bassSolo, bo
     if (currentOrder >= 1 && oversampler != nullptr)
         processOversampled (buffer);
     else
-        processSeriesEngines (buffer);
+        engines.modulationChain.process (buffer);
 }
 
 // The oversampler holds buffers for its prepared block size only; a host that
@@ -153,24 +159,40 @@ void EngineSection::process (juce::AudioBuffer<float>& buffer, bool bassSolo, bo
 void EngineSection::processOversampled (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
-    juce::dsp::AudioBlock<float> whole (buffer);
-    std::array<float*, maxChannels> upChannels {};
+    const bool engaged = engines.modulationChain.isActive();
 
     for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
     {
         const int length = std::min (preparedBlockSize, buffer.getNumSamples() - start);
-        auto piece = whole.getSubBlock ((size_t) start, (size_t) length);
-        auto up = oversampler->processSamplesUp (piece);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            upChannels[(size_t) ch] = up.getChannelPointer ((size_t) ch);
-
-        juce::AudioBuffer<float> working (upChannels.data(), numChannels, (int) up.getNumSamples());
-        delayPass (working, paddingDelay);
-        processSeriesEngines (working);
-
-        oversampler->processSamplesDown (piece);
+        gate.process (piece, engaged,
+                      [this] { restartOversampledSection(); },
+                      [this] (juce::AudioBuffer<float>& block) { processOversampledPiece (block); });
     }
+}
+
+void EngineSection::restartOversampledSection() noexcept
+{
+    oversampler->reset();
+    paddingDelay.reset();
+}
+
+void EngineSection::processOversampledPiece (juce::AudioBuffer<float>& piece) noexcept
+{
+    const int numChannels = piece.getNumChannels();
+    juce::dsp::AudioBlock<float> block (piece);
+    auto up = oversampler->processSamplesUp (block);
+
+    std::array<float*, maxChannels> upChannels {};
+    for (int ch = 0; ch < numChannels; ++ch)
+        upChannels[(size_t) ch] = up.getChannelPointer ((size_t) ch);
+
+    juce::AudioBuffer<float> working (upChannels.data(), numChannels, (int) up.getNumSamples());
+    delayPass (working, paddingDelay);
+    engines.modulationChain.process (working);
+
+    oversampler->processSamplesDown (block);
 }
 
 // The clean path through its line, the Bass Stack on the undelayed block, the
@@ -220,16 +242,6 @@ void EngineSection::processParallelPaths (juce::AudioBuffer<float>& buffer, bool
         if (subActive && (! anySolo || subSolo))
             buffer.addFrom (ch, 0, subEngineBuffer, ch, 0, numSamples);
     }
-}
-
-void EngineSection::processSeriesEngines (juce::AudioBuffer<float>& working) noexcept
-{
-    if (engines.wobbler.isActive())
-        engines.wobbler.process (working);
-    if (engines.rumbler.isActive())
-        engines.rumbler.process (working);
-    if (engines.shaker.isActive())
-        engines.shaker.process (working);
 }
 
 } // namespace grumvale

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OversamplingGate.h"
+#include "dsp/HalfBandOversampler.h"
 #include "engines/AlignmentDelay.h"
 #include "engines/EngineSet.h"
 
@@ -18,15 +20,15 @@ struct ChainConfiguration
 {
     bool changesOrder = false;
     int order = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;   // none when off
+    std::unique_ptr<HalfBandOversampler> oversampler;   // none when off
     std::unique_ptr<BassStackEngine::Shifters> shifters;           // none when they stay
     ChainConfiguration* nextRetired = nullptr;
 };
 
 // The engines and what joins them: the clean path, the Bass Stack and the Sub
 // Engine in parallel at the host rate, met at the Bass Stack's latency; their
-// sum, up-sampled when oversampling is on, through the Wobbler, the Rumbler
-// and the Shaker; down-sampled again.
+// sum, up-sampled when oversampling is on and a modulation engine is awake,
+// through the Wobbler, the Rumbler and the Shaker; down-sampled again.
 class EngineSection
 {
 public:
@@ -46,7 +48,7 @@ public:
 
     // Any thread but the audio thread: an oversampler for the prepared
     // channels and block size. Preparation and a live change build the same.
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int order) const;
+    std::unique_ptr<HalfBandOversampler> makeOversampler (int order) const;
 
     // The latency the host is told, in whole host samples.
     static int latencyFor (int bassLatency, double resamplingLatency) noexcept;
@@ -55,7 +57,7 @@ public:
     // The order in force (-1 after a change to "Off", as before a
     // preparation) and its oversampler, readable from any thread.
     int getOversamplingOrder() const noexcept { return publishedOrder.load (std::memory_order_acquire); }
-    const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return publishedOversampler.load (std::memory_order_acquire); }
+    const HalfBandOversampler* getOversampler() const noexcept { return publishedOversampler.load (std::memory_order_acquire); }
 
     // The clean path's delay at the host rate, and the padding, in samples at
     // the raised rate, that the oversampled section adds to reach a whole
@@ -69,23 +71,28 @@ private:
     void prepareSeriesEngines (int order) noexcept;
     void alignPaths() noexcept;
     void processParallelPaths (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo) noexcept;
-    void processSeriesEngines (juce::AudioBuffer<float>& working) noexcept;
     void processOversampled (juce::AudioBuffer<float>& buffer) noexcept;
+    void restartOversampledSection() noexcept;
+    void processOversampledPiece (juce::AudioBuffer<float>& piece) noexcept;
+
+    // Longer than any oversampler's latency, in host samples.
+    static constexpr int longestResamplingDelay = 256;
 
     double hostSampleRate = 44100.0;
     int preparedChannels = 0, preparedBlockSize = 0;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     int currentOrder = 0;
     int reportedLatency = 0;
     std::atomic<int> publishedOrder { -1 };
-    std::atomic<const juce::dsp::Oversampling<float>*> publishedOversampler { nullptr };
+    std::atomic<const HalfBandOversampler*> publishedOversampler { nullptr };
 
     juce::AudioBuffer<float> bassStackBuffer, subEngineBuffer;
 
     // The clean path at the host rate, and the padding of the oversampled
     // section at its raised rate.
     AlignmentDelay cleanDelay, paddingDelay;
+    OversamplingGate gate;
 };
 
 } // namespace grumvale

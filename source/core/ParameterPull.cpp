@@ -104,9 +104,7 @@ void ParameterPull::apply (int index, float x, EngineSet& engines) noexcept
     switch (index)
     {
         case indexOf ("monoFreq"):
-            engines.wobbler.setCrossoverFrequency (x);
-            engines.rumbler.setCrossoverFrequency (x);
-            engines.shaker.setCrossoverFrequency (x);
+            engines.modulationChain.setSplitFrequency (x);
             break;
 
         case indexOf ("quality"):

@@ -56,6 +56,12 @@ public:
         ramp.setTargetValue (target);
     }
 
+    // The wet signal alone for the whole of the next block: nothing to blend.
+    bool isSteadyAtFull() const noexcept
+    {
+        return warmUpRemaining == 0 && ! ramp.isSmoothing() && ramp.getCurrentValue() == 1.0f;
+    }
+
     float getNextValue() noexcept
     {
         if (warmUpRemaining > 0)

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "engines/BassStackEngine.h"
-#include "engines/RumblerEngine.h"
-#include "engines/ShakerEngine.h"
+#include "engines/ModulationChain.h"
 #include "engines/SubEngine.h"
-#include "engines/WobblerEngine.h"
 
 namespace grumvale
 {
@@ -17,6 +15,9 @@ struct EngineSet
     WobblerEngine wobbler;
     RumblerEngine rumbler;
     ShakerEngine shaker;
+
+    // The last three in series, with their shared mono split.
+    ModulationChain modulationChain { wobbler, rumbler, shaker };
 };
 
 } // namespace grumvale

@@ -11,39 +11,95 @@ void MonoSplitCrossover::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     frequency.reset (spec.sampleRate, engine::parameterGlideSeconds);
+    presence.reset (spec.sampleRate, fadeSeconds);
+    setCrossoverFrequency (target);
 
-    for (auto* buffer : { &midSide, &lowBand, &restBand })
-    {
-        buffer->setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, true);
-        buffer->clear();
-    }
+    highBand.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, true);
+    lowBand.setSize (1, (int) spec.maximumBlockSize, false, true, true);
 
-    filter.prepare (spec);
-    filter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     reset();
+}
+
+void MonoSplitCrossover::reset()
+{
+    resting = true;
+    leaving = false;
+    presence.setCurrentAndTargetValue (0.0f);
+    frequency.setCurrentAndTargetValue (target);
+    setFilterFrequency (target);
+    clearFilter();
+    highBand.clear();
+    lowBand.clear();
 }
 
 void MonoSplitCrossover::setCrossoverFrequency (double hz) noexcept
 {
     // Below the prepared Nyquist frequency, whatever the rate.
-    frequency.setTargetValue (juce::jlimit (1.0f, (float) (sampleRate * 0.45), (float) hz));
+    target = juce::jlimit (lowestFrequency, (float) (sampleRate * 0.45), (float) hz);
+    frequency.setTargetValue (target);
 }
 
-void MonoSplitCrossover::reset()
+void MonoSplitCrossover::engage() noexcept
 {
-    frequency.setCurrentAndTargetValue (frequency.getTargetValue());
-    filter.setCutoffFrequency (frequency.getTargetValue());
-    filter.reset();
-    for (auto* buffer : { &midSide, &lowBand, &restBand })
-        buffer->clear();
+    if (resting)
+    {
+        clearFilter();
+        frequency.setCurrentAndTargetValue (target);
+        setFilterFrequency (target);
+        resting = false;
+    }
+
+    leaving = false;
+    presence.setTargetValue (1.0f);
+}
+
+void MonoSplitCrossover::engageAtOnce() noexcept
+{
+    engage();
+    presence.setCurrentAndTargetValue (1.0f);
+}
+
+void MonoSplitCrossover::disengage() noexcept
+{
+    if (resting || leaving)
+        return;
+
+    leaving = true;
+    presence.setTargetValue (0.0f);
 }
 
 // A non-finite value would stay in the filter's state and spoil every later
 // block; the filter starts afresh instead.
 float MonoSplitCrossover::recoverFromNonFinite() noexcept
 {
-    filter.reset();
+    clearFilter();
     return 0.0f;
+}
+
+void MonoSplitCrossover::setFilterFrequency (float hz) noexcept
+{
+    g = (float) std::tan (juce::MathConstants<double>::pi * hz / sampleRate);
+    h = 1.0f / (1.0f + juce::MathConstants<float>::sqrt2 * g + g * g);
+}
+
+void MonoSplitCrossover::clearFilter() noexcept
+{
+    midFirst = midSecond = side = {};
+}
+
+MonoSplitCrossover::StageOutputs MonoSplitCrossover::run (Stage& stage, float x) const noexcept
+{
+    const float high = (x - (juce::MathConstants<float>::sqrt2 + g) * stage.s1 - stage.s2) * h;
+    const float band = g * high + stage.s1;
+    stage.s1 = g * high + band;
+    const float low = g * band + stage.s2;
+    stage.s2 = g * band + low;
+    return { high, band, low };
+}
+
+float MonoSplitCrossover::allPassOf (StageOutputs outputs) noexcept
+{
+    return outputs.high - juce::MathConstants<float>::sqrt2 * outputs.band + outputs.low;
 }
 
 void MonoSplitCrossover::split (const juce::AudioBuffer<float>& block)
@@ -51,73 +107,79 @@ void MonoSplitCrossover::split (const juce::AudioBuffer<float>& block)
     const int numChannels = block.getNumChannels();
     const int numSamples = block.getNumSamples();
 
-    if (midSide.getNumChannels() != numChannels || midSide.getNumSamples() != numSamples)
-        for (auto* buffer : { &midSide, &lowBand, &restBand })
-            buffer->setSize (numChannels, numSamples, false, false, true);
+    if (highBand.getNumChannels() != numChannels || highBand.getNumSamples() != numSamples)
+        highBand.setSize (numChannels, numSamples, false, false, true);
+    if (lowBand.getNumSamples() != numSamples)
+        lowBand.setSize (1, numSamples, false, false, true);
 
     const bool stereo = numChannels >= 2;
-    float* mid = midSide.getWritePointer (0);
-    float* side = stereo ? midSide.getWritePointer (1) : nullptr;
     float* low = lowBand.getWritePointer (0);
-    float* rest0 = restBand.getWritePointer (0);
-    float* rest1 = stereo ? restBand.getWritePointer (1) : nullptr;
+    float* high0 = highBand.getWritePointer (0);
+    float* high1 = stereo ? highBand.getWritePointer (1) : nullptr;
     const float* left = block.getReadPointer (0);
     const float* right = stereo ? block.getReadPointer (1) : nullptr;
 
-    for (int ch = 1; ch < numChannels; ++ch)
-        lowBand.clear (ch, 0, numSamples);
+    for (int ch = 2; ch < numChannels; ++ch)
+        highBand.clear (ch, 0, numSamples);
 
-    // Only the mid channel of the low band carries signal; the filter's other
-    // channels would only ever filter silence.
     for (int i = 0; i < numSamples; ++i)
     {
-        mid[i] = stereo ? (left[i] + right[i]) * 0.5f : left[i];
-        if (stereo)
-            side[i] = (left[i] - right[i]) * 0.5f;
-
         if (frequency.isSmoothing())
-            filter.setCutoffFrequency (frequency.getNextValue());
+            setFilterFrequency (frequency.getNextValue());
 
-        low[i] = filter.processSample (0, mid[i]);
-        if (! std::isfinite (low[i]))
-            low[i] = recoverFromNonFinite();
-        const float highMid = mid[i] - low[i];
+        const float mid = stereo ? (left[i] + right[i]) * 0.5f : left[i];
+        const auto first = run (midFirst, mid);
+        low[i] = run (midSecond, first.low).low;
+        float highMid = allPassOf (first) - low[i];
+        if (! std::isfinite (highMid))
+            low[i] = highMid = recoverFromNonFinite();
 
         if (stereo)
         {
-            rest0[i] = highMid + side[i];
-            rest1[i] = highMid - side[i];
+            const auto turned = run (side, (left[i] - right[i]) * 0.5f);
+            float sideAllPassed = allPassOf (turned);
+            if (! std::isfinite (sideAllPassed))
+                sideAllPassed = recoverFromNonFinite();
+
+            high0[i] = highMid + sideAllPassed;
+            high1[i] = highMid - sideAllPassed;
         }
         else
         {
-            rest0[i] = highMid;
+            high0[i] = highMid;
         }
     }
 }
 
+// Left is mid + side and right mid - side: each is its high-band channel plus
+// the low band, weighed against the untouched block while the split fades.
 void MonoSplitCrossover::join (juce::AudioBuffer<float>& block)
 {
     const int numSamples = block.getNumSamples();
-    const bool stereo = block.getNumChannels() >= 2;
+    const int numChannels = std::min (2, block.getNumChannels());
     const float* low = lowBand.getReadPointer (0);
-    const float* rest0 = restBand.getReadPointer (0);
-    const float* rest1 = stereo ? restBand.getReadPointer (1) : nullptr;
-    float* left = block.getWritePointer (0);
-    float* right = stereo ? block.getWritePointer (1) : nullptr;
+    float* const* out = block.getArrayOfWritePointers();
+    const float* const* high = highBand.getArrayOfReadPointers();
+
+    if (! presence.isSmoothing() && presence.getCurrentValue() == 1.0f)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                out[ch][i] = high[ch][i] + low[i];
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (stereo)
-        {
-            const float mid = (rest0[i] + rest1[i]) * 0.5f + low[i];
-            const float side = (rest0[i] - rest1[i]) * 0.5f;
-            left[i] = mid + side;
-            right[i] = mid - side;
-        }
-        else
-        {
-            left[i] = rest0[i] + low[i];
-        }
+        const float w = presence.getNextValue();
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[ch][i] = w * (high[ch][i] + low[i]) + (1.0f - w) * out[ch][i];
+    }
+
+    if (leaving && ! presence.isSmoothing() && presence.getCurrentValue() == 0.0f)
+    {
+        resting = true;
+        leaving = false;
     }
 }
 

@@ -3,21 +3,31 @@
 namespace grumvale
 {
 
+namespace
+{
+float tremoloGain (float lfoValue, float depthPercent) noexcept
+{
+    return (lfoValue + 1.0f) * 0.5f * depthPercent * 0.01f;
+}
+} // namespace
+
 void RumblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 {
     float* const* channels = buffer.getArrayOfWritePointers();
-    float phase = lfoPhase.load (std::memory_order_relaxed);
+    const int numChannels = buffer.getNumChannels();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
     {
-        const float gain = (lfo (phase) + 1.0f) * 0.5f * nextDepth() * 0.01f;
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            channels[ch][i] *= gain;
+        const float first = tremoloGain (from.lfo, from.depth);
+        const float step = (tremoloGain (to.lfo, to.depth) - first) / (float) length;
 
-        phase = advance (phase, nextPhaseStep());
-    }
-
-    lfoPhase.store (phase, std::memory_order_relaxed);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* samples = channels[ch] + start;
+            for (int k = 0; k < length; ++k)
+                samples[k] *= first + step * (float) k;
+        }
+    });
 }
 
 } // namespace grumvale

@@ -3,6 +3,22 @@
 namespace grumvale
 {
 
+namespace
+{
+// The constant-power gains of the left input on the two outputs.
+struct PanGains
+{
+    float left, right;
+};
+
+PanGains panGains (float lfoValue, float depthPercent) noexcept
+{
+    const float pan = lfoValue * depthPercent * 0.01f * 0.5f + 0.5f;
+    const float angle = pan * 1.5707964f;
+    return { juce::dsp::FastMathApproximations::cos (angle), juce::dsp::FastMathApproximations::sin (angle) };
+}
+} // namespace
+
 void ShakerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.getNumChannels() < 2)
@@ -10,21 +26,21 @@ void ShakerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    float phase = lfoPhase.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
     {
-        const float swing = nextDepth() * 0.01f * 0.5f;
-        const float pan = lfo (phase) * swing + 0.5f;
-        const float angle = pan * 1.5707964f;
-        const float x = left[i];
-        left[i] = juce::dsp::FastMathApproximations::cos (angle) * x;
-        right[i] = juce::dsp::FastMathApproximations::sin (angle) * x;
+        const PanGains first = panGains (from.lfo, from.depth);
+        const PanGains last = panGains (to.lfo, to.depth);
+        const float leftStep = (last.left - first.left) / (float) length;
+        const float rightStep = (last.right - first.right) / (float) length;
 
-        phase = advance (phase, nextPhaseStep());
-    }
-
-    lfoPhase.store (phase, std::memory_order_relaxed);
+        for (int k = 0; k < length; ++k)
+        {
+            const float x = left[start + k];
+            left[start + k] = (first.left + leftStep * (float) k) * x;
+            right[start + k] = (first.right + rightStep * (float) k) * x;
+        }
+    });
 }
 
 } // namespace grumvale

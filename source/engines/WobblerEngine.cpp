@@ -5,61 +5,93 @@ namespace grumvale
 
 void WobblerEngine::prepareEngine (const juce::dsp::ProcessSpec& spec)
 {
-    delayLength = (int) spec.maximumBlockSize + (int) spec.sampleRate;
-    delayBuffer.setSize ((int) spec.numChannels, delayLength, false, true, true);
-    delayBuffer.clear();
-    delayWriteIndex = 0;
+    const float longestMs = centreDelayMs + 100.0f * sweepMsPerPercent;
+    const int reach = (int) std::ceil (longestMs * 0.001 * spec.sampleRate) + 2;
+    delayLength = juce::nextPowerOfTwo (reach);
+    delayMask = delayLength - 1;
+
+    // Memory is kept when a lower rate needs less, so that preparing again
+    // on the audio thread never allocates.
+    delayBuffer.setSize ((int) spec.numChannels, delayLength, false, false, true);
+    lowBandLine.setSize (1, delayLength, false, false, true);
+    alignedLowBand.setSize (1, (int) spec.maximumBlockSize, false, false, true);
 }
 
 void WobblerEngine::resetEngine() noexcept
 {
     delayBuffer.clear();
-    delayWriteIndex = 0;
+    lowBandLine.clear();
+    delayWriteIndex = lowBandWriteIndex = 0;
+}
+
+float WobblerEngine::delayInSamples (float lfoValue, float depthPercent) const noexcept
+{
+    const float delayMs = lfoValue * depthPercent * sweepMsPerPercent + centreDelayMs;
+    const float t = delayMs * (sampleRate * 0.001f);
+    return t < 1.0f ? 1.0f : std::min ((float) (delayLength - 2), t);
+}
+
+// Linear interpolation between the two slots around `delay` samples back. The
+// delay is split into whole and fraction before it meets the write position,
+// so the weights do not depend on how far the line has run.
+float WobblerEngine::readLine (const float* line, int writeIndex, float delay) const noexcept
+{
+    const int whole = (int) delay;
+    const float fraction = delay - (float) whole;
+    const int newer = (writeIndex - whole) & delayMask;
+    const int older = (newer - 1) & delayMask;
+    return line[newer] + (line[older] - line[newer]) * fraction;
 }
 
 void WobblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int n = delayLength;
     const int numChannels = std::min (buffer.getNumChannels(), delayBuffer.getNumChannels());
-    if (n < 2 || numChannels == 0)
+    if (delayLength < 4 || numChannels == 0)
         return;
 
-    const float maxDelay = (float) (n - 2);
-    const float samplesPerMs = sampleRate * 0.001f;
-    float phase = lfoPhase.load (std::memory_order_relaxed);
+    float* const* lines = delayBuffer.getArrayOfWritePointers();
+    float* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
     {
-        const float sweepMs = nextDepth() * 0.05f;
-        const float delayMs = lfo (phase) * sweepMs + 10.0f;
-        float t = delayMs * samplesPerMs;
-        t = t < 1.0f ? 1.0f : std::min (maxDelay, t);
+        const float first = delayInSamples (from.lfo, from.depth);
+        const float step = (delayInSamples (to.lfo, to.depth) - first) / (float) length;
 
-        float readPos = (float) delayWriteIndex - t;
-        if (readPos < 0.0f)
-            readPos += (float) n;
-
-        // Just below zero, readPos + n can round up to n itself in float.
-        const int whole = (int) readPos;
-        const float frac = readPos - (float) whole;
-        const int i0 = whole % n;
-        const int i1 = (i0 + 1) % n;
-
-        // Read before writing, so the delay is never shorter than one sample.
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int k = 0; k < length; ++k)
         {
-            float* line = delayBuffer.getWritePointer (ch);
-            float* samples = buffer.getWritePointer (ch);
-            const float x = samples[i];
-            samples[i] = line[i0] + (line[i1] - line[i0]) * frac;
-            line[delayWriteIndex] = x;
-        }
+            const float delay = first + step * (float) k;
 
-        phase = advance (phase, nextPhaseStep());
-        delayWriteIndex = (delayWriteIndex + 1) % n;
+            // Read before writing, so the delay is never shorter than one sample.
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* sample = channels[ch] + start + k;
+                const float x = *sample;
+                *sample = readLine (lines[ch], delayWriteIndex, delay);
+                lines[ch][delayWriteIndex] = x;
+            }
+
+            delayWriteIndex = (delayWriteIndex + 1) & delayMask;
+        }
+    });
+}
+
+const float* WobblerEngine::alignLowBand (const float* lowBand, int numSamples) noexcept
+{
+    if (delayLength < 4 || numSamples > alignedLowBand.getNumSamples())
+        return nullptr;
+
+    const float delay = delayInSamples (0.0f, 0.0f);
+    float* line = lowBandLine.getWritePointer (0);
+    float* aligned = alignedLowBand.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        aligned[i] = readLine (line, lowBandWriteIndex, delay);
+        line[lowBandWriteIndex] = lowBand[i];
+        lowBandWriteIndex = (lowBandWriteIndex + 1) & delayMask;
     }
 
-    lfoPhase.store (phase, std::memory_order_relaxed);
+    return aligned;
 }
 
 } // namespace grumvale

@@ -1,8 +1,6 @@
 #include "engines/BassStackEngine.h"
-#include "engines/RumblerEngine.h"
-#include "engines/ShakerEngine.h"
+#include "engines/ModulationChain.h"
 #include "engines/SubEngine.h"
-#include "engines/WobblerEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@ struct Engines
     grumvale::WobblerEngine wobbler;
     grumvale::RumblerEngine rumbler;
     grumvale::ShakerEngine shaker;
+    grumvale::ModulationChain chain { wobbler, rumbler, shaker };
 };
 
 struct SetterCase
@@ -52,7 +51,7 @@ const SetterCase setterCases[] = {
     { "rumbler rate 25 Hz", [] (Engines& e) { e.rumbler.setRateHz (25); }, [] (const Engines& e) { return e.rumbler.getRateHz(); }, 20 },
     { "shaker depth unclamped", [] (Engines& e) { e.shaker.setDepthPercent (150); }, [] (const Engines& e) { return e.shaker.getDepthPercent(); }, 150 },
     { "rumbler mono split off", [] (Engines& e) { e.rumbler.setMonoSplit (false); }, [] (const Engines& e) { return (float) e.rumbler.getMonoSplit(); }, 0 },
-    { "wobbler crossover", [] (Engines& e) { e.wobbler.setCrossoverFrequency (250.0); }, [] (const Engines& e) { return (float) e.wobbler.getCrossoverFrequency(); }, 250 },
+    { "split frequency", [] (Engines& e) { e.chain.setSplitFrequency (250.0); }, [] (const Engines& e) { return (float) e.chain.getSplitFrequency(); }, 250 },
     { "rumbler quality stored", [] (Engines& e) { e.rumbler.setQuality (1); }, [] (const Engines& e) { return (float) e.rumbler.getQuality(); }, 1 },
 };
 } // namespace
@@ -85,13 +84,15 @@ TEST (EngineSetters, PhaseStepFollowsTheRateAtWhateverRateTheEngineIsPrepared)
 // thread, keeps every setting; only the engine's motion starts afresh.
 TEST (EngineSetters, PrepareKeepsTheSettings)
 {
-    grumvale::RumblerEngine rumbler;
-    rumbler.setCrossoverFrequency (300.0);
+    Engines engines;
+    auto& rumbler = engines.rumbler;
+    engines.chain.setSplitFrequency (300.0);
     rumbler.setMixPercent (40.0f);
     rumbler.setDepthPercent (30.0f);
     rumbler.prepare ({ 96000.0, 256, 2 });
+    engines.chain.prepare ({ 96000.0, 256, 2 });
 
-    EXPECT_EQ (rumbler.getCrossoverFrequency(), 300.0);
+    EXPECT_EQ (engines.chain.getSplitFrequency(), 300.0);
     EXPECT_FLOAT_EQ (rumbler.getMix(), 0.4f);
     EXPECT_FLOAT_EQ (rumbler.getDepthPercent(), 30.0f);
     EXPECT_FLOAT_EQ (rumbler.getSampleRate(), 96000.0f);

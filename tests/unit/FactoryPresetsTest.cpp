@@ -153,7 +153,7 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         { "808 Kick Line Support", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 5.0); } },
         { "Double Octave Growl", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -16.0); EXPECT_GT (e.twoOctaveDb, -13.0); } },
         { "Wide Tremolo Pulse", [] (const Effect& e) { EXPECT_GT (e.tremoloDb, 8.0); EXPECT_GT (e.panSwingDb, 10.0); } },
-        { "Mono-Safe Club Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 0.0); EXPECT_LT (e.panSwingDb, 0.5); EXPECT_LT (e.subPanSwingDb, 0.5); } },
+        { "Mono-Safe Club Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 0.0); EXPECT_GT (e.panSwingDb, 1.0); EXPECT_LT (e.subPanSwingDb, 0.5); } },
         { "Warm Analog Thickener", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -10.0); EXPECT_LT (e.tremoloDb, 3.0); } },
         { "Slow Wobble Bass", [] (const Effect& e) { EXPECT_LT (e.octaveDb, -30.0); EXPECT_GT (e.tremoloDb, 1.5); } },
         { "Pure Octave Down", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -24.0); EXPECT_LT (e.toneDb, -8.0); } },

@@ -1,7 +1,4 @@
-#include "engines/MonoSplitCrossover.h"
-#include "engines/RumblerEngine.h"
-#include "engines/ShakerEngine.h"
-#include "engines/WobblerEngine.h"
+#include "engines/ModulationChain.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -52,43 +49,65 @@ float spread (const std::vector<float>& levels)
 } // namespace
 
 // ---------------------------------------------------------------------------
-TEST (MonoSplitCrossover, AnEngineThatChangesNothingLeavesTheBlockAsItCame)
+// The bands sum to an all-pass: whatever the frequency, a channel keeps its
+// level, and the side keeps its phase to the mid, so a signal in the left
+// channel alone stays there.
+TEST (MonoSplitCrossover, EnginesThatChangeNothingLeaveEveryChannelAtItsLevel)
 {
-    for (int channels : { 1, 2 })
+    for (double frequency : { 30.0, 120.0, 500.0, 5000.0 })
     {
         grumvale::MonoSplitCrossover crossover;
-        crossover.setCrossoverFrequency (150.0);
-        crossover.prepare ({ 48000.0, 512, (juce::uint32) channels });
-        const auto input = testsignals::noise (channels, 512, 0.8f);
-        auto block = input;
+        crossover.setCrossoverFrequency (120.0);
+        crossover.prepare ({ 48000.0, 9600, 2 });
+        crossover.engageAtOnce();
+        auto block = testsignals::sine (2, 9600, frequency, 48000.0, 0.5f);
+        block.clear (1, 0, 9600);
 
-        crossover.process (block, [] (juce::AudioBuffer<float>&) {});
-        EXPECT_LE (maxAbsDifference (block, input), 1e-6f) << channels << " channel(s)";
+        for (int pass = 0; pass < 3; ++pass)  // let the filters settle
+        {
+            block = testsignals::sine (2, 9600, frequency, 48000.0, 0.5f);
+            block.clear (1, 0, 9600);
+            crossover.process (block, [] (juce::AudioBuffer<float>&, float*) {});
+        }
+
+        const float full = 0.5f / std::sqrt (2.0f);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (block.getRMSLevel (0, 4800, 4800) / full), 0.0f, 0.05f) << frequency << " Hz";
+        EXPECT_LT (block.getMagnitude (1, 4800, 4800), 1e-4f) << frequency << " Hz";
     }
 }
 
-TEST (MonoSplitCrossover, TheEngineSeesOnlyWhatLiesAboveTheSplitOfTheMid)
+TEST (MonoSplitCrossover, TheEnginesSeeTheHighPassedMidAndLeaveTheRestMono)
 {
     for (int channels : { 1, 2 })
     {
-        for (double frequency : { 20.0, 4000.0 })
+        for (double frequency : { 23.4375, 4000.0 })   // whole periods in the window
         {
             grumvale::MonoSplitCrossover crossover;
             crossover.setCrossoverFrequency (500.0);
             crossover.prepare ({ 48000.0, 4096, (juce::uint32) channels });
+            crossover.engageAtOnce();
             auto block = testsignals::sine (channels, 4096, frequency, 48000.0, 0.5f);
 
-            float seen = 0.0f;
+            float seen = 0.0f, low = 0.0f;
             for (int pass = 0; pass < 4; ++pass)  // let the filter settle
-                crossover.process (block, [&] (juce::AudioBuffer<float>& rest) { seen = rest.getRMSLevel (0, 2048, 2048); });
+                crossover.process (block, [&] (juce::AudioBuffer<float>& high, float* lowBand)
+                {
+                    seen = high.getRMSLevel (0, 2048, 2048);
+                    low = juce::AudioBuffer<float> (&lowBand, 1, 4096).getRMSLevel (0, 2048, 2048);
+                });
 
-            // The rest is the mid minus its low-passed self: the filter's phase
-            // shift lets a small share of a low tone through.
+            // Two octaves and more from the split, a fourth-order high-pass
+            // lets through less than a thousandth.
             const float full = 0.5f / std::sqrt (2.0f);
             if (frequency < 500.0)
-                EXPECT_LT (seen, 0.15f * full) << channels << " ch, " << frequency << " Hz";
+            {
+                EXPECT_LT (seen, 0.001f * full) << channels << " ch, " << frequency << " Hz";
+                EXPECT_NEAR (low, full, 0.01f * full) << channels << " ch, " << frequency << " Hz";
+            }
             else
+            {
                 EXPECT_NEAR (seen, full, 0.02f * full) << channels << " ch, " << frequency << " Hz";
+            }
         }
     }
 }
@@ -97,13 +116,17 @@ TEST (MonoSplitCrossover, ALowMonoToneStaysUnmodulatedOnlyWithTheSplitOn)
 {
     for (bool split : { true, false })
     {
+        grumvale::WobblerEngine wobbler;
         grumvale::RumblerEngine rumbler;
+        grumvale::ShakerEngine shaker;
+        grumvale::ModulationChain chain { wobbler, rumbler, shaker };
+        chain.setSplitFrequency (500.0);
+        chain.prepare ({ 48000.0, 48000, 2 });
         prepareWet (rumbler, 48000.0, 48000, 2, 100.0f);
         rumbler.setMonoSplit (split);
-        rumbler.setCrossoverFrequency (500.0);
         auto block = testsignals::sine (2, 48000, 40.0, 48000.0, 0.5f);
 
-        rumbler.process (block);
+        chain.process (block);
 
         const float levelSpread = spread (windowedRms (block, 0, 4800, 1200));
         if (split)
@@ -378,20 +401,23 @@ TEST (Wobbler, IsSilentForTenMillisecondsAfterResetAndWrapsItsLine)
 {
     grumvale::WobblerEngine wobbler;
     prepareWet (wobbler, 44100.0, 512, 2, 100.0f);
-    EXPECT_EQ (wobbler.getDelayLength(), 44612);
+
+    // The line holds the 15 ms the sweep reaches, in a power of two.
+    const int length = wobbler.getDelayLength();
+    EXPECT_EQ (length, 1024);
 
     auto block = testsignals::noise (2, 512, 0.5f, 3);
     wobbler.process (block);
     EXPECT_EQ (block.getMagnitude (0, 441), 0.0f);
     EXPECT_GT (block.getMagnitude (441, 71), 0.0f);
 
-    for (int processed = 512; processed < 44612 + 10; processed += 10)
+    for (int processed = 512; processed < length + 10; processed += 10)
     {
         auto piece = testsignals::noise (2, 10, 0.5f, processed);
         wobbler.process (piece);
         ASSERT_TRUE (testsignals::allFinite (piece));
     }
-    EXPECT_EQ (wobbler.getDelayWriteIndex(), (512 + ((44612 + 10 - 512 + 9) / 10) * 10) % 44612);
+    EXPECT_EQ (wobbler.getDelayWriteIndex(), (512 + ((length + 10 - 512 + 9) / 10) * 10) % length);
 
     wobbler.reset();
     auto afterReset = testsignals::noise (2, 441, 0.5f, 4);
@@ -433,6 +459,7 @@ TEST (ModulationInThePlugin, EachEngineAloneModulatesAt1xAnd4x)
             harness.setPlain ("oversample", (float) order);
             harness.setPlain ("wobblerMix", 100.0f);
             harness.setPlain ("wobblerDepth", 0.0f);
+            harness.setPlain ("wobblerMonoSplit", 0.0f);   // the split would turn the tone's phase
             harness.prepare (rate, 512);
             const auto out = harness.run (tone, 512);
             const int delay = harness.processor.getLatencySamples() + 441;
@@ -448,16 +475,16 @@ TEST (MonoSplitCrossover, RecoversFromANonFiniteSample)
 {
     grumvale::MonoSplitCrossover crossover;
     crossover.setCrossoverFrequency (120.0);
-    crossover.prepare ({ 48000.0, 512, 2 });
-    auto poisoned = testsignals::noise (2, 512, 0.5f);
+    crossover.prepare ({ 48000.0, 4800, 2 });
+    crossover.engageAtOnce();
+    auto poisoned = testsignals::sine (2, 4800, 1000.0, 48000.0, 0.5f);
     poisoned.setSample (0, 100, std::numeric_limits<float>::infinity());
-    crossover.process (poisoned, [] (juce::AudioBuffer<float>&) {});
+    crossover.process (poisoned, [] (juce::AudioBuffer<float>&, float*) {});
 
-    const auto input = testsignals::noise (2, 512, 0.5f, 5);
-    auto next = input;
-    crossover.process (next, [] (juce::AudioBuffer<float>&) {});
+    auto next = testsignals::sine (2, 4800, 1000.0, 48000.0, 0.5f);
+    crossover.process (next, [] (juce::AudioBuffer<float>&, float*) {});
     EXPECT_TRUE (testsignals::allFinite (next));
-    EXPECT_LE (maxAbsDifference (next, input), 1e-5f);
+    EXPECT_NEAR (next.getRMSLevel (0, 2400, 2400), 0.5f / std::sqrt (2.0f), 0.01f);
 }
 
 namespace

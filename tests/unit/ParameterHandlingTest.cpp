@@ -21,8 +21,7 @@ struct EngineCase
 };
 
 const EngineCase engineCases[] = {
-    { "monoFreq", 250.0f, [] (const Engines& e) { return (float) e.shaker.getCrossoverFrequency(); }, 250 },
-    { "monoFreq", 250.0f, [] (const Engines& e) { return (float) e.wobbler.getCrossoverFrequency(); }, 250 },
+    { "monoFreq", 250.0f, [] (const Engines& e) { return (float) e.modulationChain.getSplitFrequency(); }, 250 },
     { "quality", 1.0f, [] (const Engines& e) { return (float) e.rumbler.getQuality(); }, 1 },
     { "bassStackIn", 24.0f, [] (const Engines& e) { return e.bassStack.getInputGainDb(); }, 24 },
     { "bassStackOut", -6.0f, [] (const Engines& e) { return e.bassStack.getOutputGainDb(); }, -6 },
@@ -183,7 +182,7 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     EXPECT_FALSE (p.isSuspended());
     expectSectionOnTheReportedLatency (p, 4);
     EXPECT_FLOAT_EQ (p.getEngines().shaker.getSampleRate(), 192000.0f);
-    EXPECT_DOUBLE_EQ (p.getEngines().shaker.getCrossoverFrequency(), 200.0);
+    EXPECT_DOUBLE_EQ (p.getEngines().modulationChain.getSplitFrequency(), 200.0);
     EXPECT_FLOAT_EQ (p.getEngines().shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 192000.0f);
     EXPECT_FLOAT_EQ (p.getEngines().subEngine.getSampleRate(), 48000.0f);
 
@@ -193,7 +192,7 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     EXPECT_EQ (ProcessorInspector::section (p).getOversampler(), nullptr);
     EXPECT_EQ (p.getLatencySamples(), engineLatencyAt1x);
     EXPECT_FLOAT_EQ (p.getEngines().shaker.getSampleRate(), 48000.0f);
-    EXPECT_DOUBLE_EQ (p.getEngines().rumbler.getCrossoverFrequency(), 200.0);
+    EXPECT_DOUBLE_EQ (p.getEngines().modulationChain.getSplitFrequency(), 200.0);
     EXPECT_TRUE (allFinite);
 }
 

@@ -99,7 +99,7 @@ TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
 
-    EXPECT_DOUBLE_EQ (processor.getEngines().rumbler.getCrossoverFrequency(), 250.0);
+    EXPECT_DOUBLE_EQ (processor.getEngines().modulationChain.getSplitFrequency(), 250.0);
     EXPECT_FLOAT_EQ (processor.getEngines().shaker.getPhaseIncrement(), 2.0f * 6.2831855f / 96000.0f);
 }
 
