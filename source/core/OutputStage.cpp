@@ -14,11 +14,13 @@ void OutputStage::prepare (double sampleRate, int blockSize, int numChannels, in
     preparedChannels = numChannels;
     dryBuffer.setSize (numChannels, blockSize);
     dryBuffer.clear();
+    turnedDryBuffer.setSize (numChannels, blockSize);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
     dryDelay.prepare (spec);
     dryDelay.setMaximumDelayInSamples (maximumLatency);
 
+    splitMirror.prepare (spec);
     analog.prepare (sampleRate);
 
     bypassFade.reset (sampleRate, engine::switchFadeSeconds);
@@ -77,13 +79,26 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer) noexcept
     outputGain.apply (buffer);
 }
 
-// At mix 1 the dry part is an exact zero.
+// At mix 1 the dry part is an exact zero. The mirror runs whatever the mix,
+// so that its filters are current when the mix moves.
 void OutputStage::applyMix (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const auto* dry = &dryBuffer;
+    const int numChannels = buffer.getNumChannels(), numSamples = buffer.getNumSamples();
+
+    if (splitMirror.isTurning() && turnedDryBuffer.getNumSamples() >= numSamples && turnedDryBuffer.getNumChannels() >= numChannels)
+    {
+        juce::AudioBuffer<float> turned (turnedDryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+        for (int ch = 0; ch < numChannels; ++ch)
+            turned.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
+        splitMirror.process (turned);
+        dry = &turnedDryBuffer;
+    }
+
     if (! mix.isSmoothing() && mix.getTargetValue() == 1.0f)
         return;
 
-    blendTowards (buffer, dryBuffer, [this] { return 1.0f - mix.getNextValue(); });
+    blendTowards (buffer, *dry, [this] { return 1.0f - mix.getNextValue(); });
 }
 
 // The clip is also the last guard of the host: whatever an engine did,

@@ -2,6 +2,7 @@
 
 #include "core/AnalogStage.h"
 #include "core/ParameterPull.h"
+#include "core/SplitPhaseMirror.h"
 #include "engines/AlignmentDelay.h"
 #include "engines/SmoothedGain.h"
 
@@ -32,6 +33,10 @@ public:
     // bypass is fully on.
     bool isHeard() const noexcept { return bypassFade.isSmoothing() || bypassFade.getTargetValue() < 1.0f; }
 
+    // Audio thread, after the engine section: the dry part of the mix takes
+    // the phase turn the chain's mono splits gave the wet one.
+    void followSplits (const ModulationChain& chain) noexcept { splitMirror.follow (chain); }
+
     // Polarity, mix, analog stage and output gain, in place.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -45,8 +50,9 @@ private:
     void applyMix (juce::AudioBuffer<float>& buffer) noexcept;
 
     int preparedChannels = 0;
-    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> dryBuffer, turnedDryBuffer;
     AlignmentDelay dryDelay;
+    SplitPhaseMirror splitMirror;
 
     // The bypass's share of the output (0 the chain, 1 the delayed input),
     // the polarity switch's gain (1 or -1), the mix and the output gain.

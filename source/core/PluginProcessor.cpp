@@ -116,6 +116,7 @@ void GrumvaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     section.process (buffer, settings.bassStackSolo, settings.subEngineSolo);
 
+    output.followSplits (section.engines.modulationChain);
     output.process (buffer);
     if (output.isHeard())
         metering.feedOutput (buffer);

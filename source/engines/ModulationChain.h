@@ -37,6 +37,9 @@ public:
 
     void process (juce::AudioBuffer<float>& block) noexcept;
 
+    static constexpr size_t maxSplits = 2;
+    const MonoSplitCrossover& getSplit (size_t index) const noexcept { return splits[index]; }
+
 private:
     static constexpr int numEngines = 3;
 
@@ -65,7 +68,7 @@ private:
 
     // Split engines fall into at most two runs (one on either side of an
     // engine without the split); each run keeps its own filter state.
-    std::array<MonoSplitCrossover, 2> splits;
+    std::array<MonoSplitCrossover, maxSplits> splits;
 };
 
 } // namespace grumvale

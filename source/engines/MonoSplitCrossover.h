@@ -39,6 +39,8 @@ public:
     // For a chain that starts with engines on the split: in place at once.
     void engageAtOnce() noexcept;
     bool isResting() const noexcept { return resting; }
+    bool isServing() const noexcept { return ! resting && ! leaving; }
+    bool isFullyPresent() const noexcept { return ! presence.isSmoothing() && presence.getCurrentValue() == 1.0f; }
 
     // Runs `engines (highBand, lowBand)` on the two bands of `block`, then
     // joins them back into it. The high band has the block's channels; the

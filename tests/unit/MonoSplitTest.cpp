@@ -179,3 +179,25 @@ TEST (MonoSplit, AnEngineWakingAndSleepingWhileOversampledMakesNoClick)
         EXPECT_LT (largestJump, 0.01f);
     }
 }
+
+// The split turns the wet signal's phase around its frequency; the dry part
+// of the global mix takes the same turn, or the two would cancel there.
+TEST (MonoSplit, TheGlobalMixSumsDryAndSplitWetWithoutANotch)
+{
+    for (int order : { 0, 3 })
+        for (float mix : { 25.0f, 50.0f })
+            for (double toneHz : { 60.0, 120.0, 250.0 })
+            {
+                SCOPED_TRACE ("order " + std::to_string (order) + ", mix " + std::to_string ((int) mix) + ", "
+                              + std::to_string ((int) toneHz) + " Hz");
+                ProcessorHarness harness;
+                harness.setPlain ("oversample", (float) order);
+                harness.setPlain ("mix", mix);
+                harness.setPlain ("rumblerMix", 1.0f);   // awake, so its split is in, and all but transparent
+                harness.prepare (rate, blockSize);
+
+                const auto out = harness.run (testsignals::sine (2, 94 * blockSize, toneHz, rate, toneLevel), blockSize);
+                const float level = out.getRMSLevel (0, 48 * blockSize, 46 * blockSize);
+                EXPECT_NEAR (decibels (level / (toneLevel / std::sqrt (2.0))), 0.0, 0.3);
+            }
+}
