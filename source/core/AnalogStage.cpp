@@ -14,7 +14,7 @@ const float whiteLevel = std::pow (10.0f, -4.1f);
 const float outputLevel = std::pow (10.0f, -0.35f);
 } // namespace
 
-PinkNoiseGenerator::PinkNoiseGenerator()
+PinkNoiseGenerator::PinkNoiseGenerator (juce::int64 seed) : random (seed)
 {
     for (auto& row : rows)
         row = random.nextFloat();

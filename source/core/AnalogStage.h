@@ -13,7 +13,7 @@ namespace grumvale
 class PinkNoiseGenerator
 {
 public:
-    PinkNoiseGenerator();
+    explicit PinkNoiseGenerator (juce::int64 seed);
 
     float next() noexcept;
 
@@ -29,7 +29,8 @@ private:
 };
 
 // Faint white noise, pink noise and 50 Hz hum through a soft saturator, added
-// to every channel.
+// to every channel. The noise is seeded alike in every instance, so that two
+// renders of a session are the same to the sample.
 class AnalogStage
 {
 public:
@@ -39,8 +40,8 @@ public:
     float getHumPhase() const noexcept { return humPhase; }
 
 private:
-    std::array<PinkNoiseGenerator, 2> pink;  // even and odd channels
-    juce::Random noiseRandom;
+    std::array<PinkNoiseGenerator, 2> pink { PinkNoiseGenerator (1), PinkNoiseGenerator (2) };  // even and odd channels
+    juce::Random noiseRandom { 3 };
     float humPhase = 0.0f;
     float humIncrement = 0.0f;
 };
