@@ -17,7 +17,7 @@ namespace grumvale
 // in, in place if wanted, at a constant delay.
 //
 // The constant delay comes from a cushion: each output ring starts holding a
-// fixed run of silence longer than the stretcher ever lags behind its input,
+// fixed run of silence as long as the stretcher ever lags behind its input,
 // so delivery never runs dry and the delivered stream is the stretcher's
 // output shifted by that cushion, from the first sample on.
 class FastRubberBandPitchShifter
@@ -41,6 +41,9 @@ public:
     int getOptions() const noexcept { return options; }
 
     static int optionsFor (int quality, int sampleRate) noexcept;
+
+    // The rate the stretcher is told, which sets the length of its window.
+    static int stretcherRateFor (int quality, int sampleRate) noexcept;
 
     // The delay an instance for this combination reports, measured now if it
     // has not been yet, so that a later construction finds it ready; 0 for a
@@ -78,6 +81,8 @@ private:
     void processChunk (int offset, int length) noexcept;
     void drain() noexcept;
     size_t warmUp();
+    size_t longestHold();
+    size_t feedSilence (size_t count);
     int measureDeliveredDelay();
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;

@@ -97,19 +97,18 @@ TEST (PitchShifter, RejectsInvalidConstructionValues)
     }
 }
 
-TEST (PitchShifter, ChunkSizeLatencyGuessAndOptionsFollowTheRate)
+TEST (PitchShifter, ChunkSizeLatencyGuessAndStretcherRateFollowTheRateAndQuality)
 {
     struct Case
     {
         int rate, quality;
         size_t chunk, guess;
-        int options;
+        int stretcherRate;
     };
     const Case cases[] = {
-        { 22050, 0, 256, 441, 0x110201 },   { 22050, 1, 256, 441, 0xA00101 },
-        { 44100, 0, 512, 882, 0x110201 },   { 44100, 1, 512, 882, 0x1100201 },
-        { 96000, 1, 512, 1920, 0x1100201 }, { 192000, 0, 1024, 3840, 0x110201 },
-        { 192000, 1, 1024, 3840, 0x900201 },
+        { 22050, 0, 256, 441, 22050 },   { 22050, 1, 256, 441, 22050 },   { 44100, 0, 512, 882, 22050 },
+        { 44100, 1, 512, 882, 44100 },   { 96000, 0, 512, 1920, 48000 },  { 96000, 1, 512, 1920, 96000 },
+        { 192000, 0, 1024, 3840, 96000 }, { 192000, 1, 1024, 3840, 192000 },
     };
 
     for (const auto& c : cases)
@@ -117,7 +116,8 @@ TEST (PitchShifter, ChunkSizeLatencyGuessAndOptionsFollowTheRate)
         FastRubberBandPitchShifter shifter (c.rate, 2, 0.5f, c.quality);
         EXPECT_EQ (shifter.getChunkSize(), c.chunk) << c.rate;
         EXPECT_EQ (shifter.getLatencyGuess(), c.guess) << c.rate;
-        EXPECT_EQ (shifter.getOptions(), c.options) << c.rate << " q" << c.quality;
+        EXPECT_EQ (FastRubberBandPitchShifter::stretcherRateFor (c.quality, c.rate), c.stretcherRate) << c.rate << " q" << c.quality;
+        EXPECT_EQ (shifter.getOptions(), 0x20110001) << "finer engine, short window, real time, one thread";
         EXPECT_GT (shifter.getLatencySamples(), 0);
     }
 }
