@@ -79,12 +79,18 @@ int FastRubberBandPitchShifter::optionsFor (int, int) noexcept
            | RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
 }
 
-// The stretcher sizes its window by the rate it is told. The fast quality
-// tells it half the rate, which halves the window and the delay in time; the
-// window still spans about 20 ms, enough to resolve a bass note's partials.
+// The stretcher sizes its window, and with it its delay, by the rate it is
+// told, whatever the rate it really runs at: the delay is about 130 ms of the
+// told rate. The fast quality tells it half the rate, which halves window and
+// delay; a quarter would leave a window too short for bass notes, which then
+// lose their fundamental. The high quality tells it the true rate, but no more
+// than 48 kHz or half the true rate, whichever is more: that keeps its delay
+// at 88.2 and 96 kHz within the 70 ms these rates have always had.
 int FastRubberBandPitchShifter::stretcherRateFor (int quality, int rate) noexcept
 {
-    return quality == 0 && rate >= 32000 ? rate / 2 : rate;
+    if (quality == 0)
+        return rate >= 32000 ? rate / 2 : rate;
+    return std::min (rate, std::max (48000, rate / 2));
 }
 
 FastRubberBandPitchShifter::FastRubberBandPitchShifter (int rate, size_t channels, float ratio, int quality,

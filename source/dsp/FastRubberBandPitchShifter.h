@@ -42,9 +42,6 @@ public:
 
     static int optionsFor (int quality, int sampleRate) noexcept;
 
-    // The rate the stretcher is told, which sets the length of its window.
-    static int stretcherRateFor (int quality, int sampleRate) noexcept;
-
     // The delay an instance for this combination reports, measured now if it
     // has not been yet, so that a later construction finds it ready; 0 for a
     // rate the shifter refuses.
@@ -58,6 +55,9 @@ private:
     };
 
     FastRubberBandPitchShifter (int sampleRate, size_t numChannels, float pitchRatio, int quality, Calibration);
+
+    // The rate the stretcher is told, which sets the length of its window.
+    static int stretcherRateFor (int quality, int sampleRate) noexcept;
     static int deliveredDelayFor (int sampleRate, float pitchRatio, int quality);
 
     // A plain single-thread ring of samples.

@@ -97,28 +97,33 @@ TEST (PitchShifter, RejectsInvalidConstructionValues)
     }
 }
 
-TEST (PitchShifter, ChunkSizeLatencyGuessAndStretcherRateFollowTheRateAndQuality)
+// A monitoring bass player lives with the delay: neither quality may delay
+// the two-octave layer, the longer of the two, by more at any rate than the
+// high quality did with the library's faster engine, and the fast quality
+// stays within 70 ms.
+TEST (PitchShifter, ChunkSizeLatencyGuessAndLongestDelayFollowTheRateAndQuality)
 {
     struct Case
     {
         int rate, quality;
         size_t chunk, guess;
-        int stretcherRate;
+        double longestMs;
     };
     const Case cases[] = {
-        { 22050, 0, 256, 441, 22050 },   { 22050, 1, 256, 441, 22050 },   { 44100, 0, 512, 882, 22050 },
-        { 44100, 1, 512, 882, 44100 },   { 96000, 0, 512, 1920, 48000 },  { 96000, 1, 512, 1920, 96000 },
-        { 192000, 0, 1024, 3840, 96000 }, { 192000, 1, 1024, 3840, 192000 },
+        { 22050, 0, 256, 441, 265.0 },   { 22050, 1, 256, 441, 482.0 },   { 44100, 0, 512, 882, 70.0 },
+        { 44100, 1, 512, 882, 138.2 },   { 48000, 0, 512, 960, 70.0 },    { 48000, 1, 512, 960, 133.6 },
+        { 88200, 0, 512, 1764, 70.0 },   { 88200, 1, 512, 1764, 70.8 },   { 96000, 0, 512, 1920, 66.1 },
+        { 96000, 1, 512, 1920, 67.2 },   { 192000, 0, 1024, 3840, 66.1 }, { 192000, 1, 1024, 3840, 132.2 },
     };
 
     for (const auto& c : cases)
     {
-        FastRubberBandPitchShifter shifter (c.rate, 2, 0.5f, c.quality);
+        FastRubberBandPitchShifter shifter (c.rate, 2, 0.25f, c.quality);
         EXPECT_EQ (shifter.getChunkSize(), c.chunk) << c.rate;
         EXPECT_EQ (shifter.getLatencyGuess(), c.guess) << c.rate;
-        EXPECT_EQ (FastRubberBandPitchShifter::stretcherRateFor (c.quality, c.rate), c.stretcherRate) << c.rate << " q" << c.quality;
         EXPECT_EQ (shifter.getOptions(), 0x20110001) << "finer engine, short window, real time, one thread";
         EXPECT_GT (shifter.getLatencySamples(), 0);
+        EXPECT_LE (1000.0 * shifter.getLatencySamples() / c.rate, c.longestMs) << c.rate << " q" << c.quality;
     }
 }
 
