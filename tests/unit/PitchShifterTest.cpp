@@ -247,20 +247,28 @@ TEST (PitchShifter, TheHostBlockSizeDoesNotMoveTheOutput)
     }
 }
 
+// The stretcher configures itself for the rate it is told, which differs by
+// quality and rate, so each combination is checked.
 TEST (PitchShifter, ProcessAllocatesNothing)
 {
     if (! AllocationCounter::available())
         GTEST_SKIP() << "allocation counting needs the plain allocator";
-    FastRubberBandPitchShifter shifter (48000, 2, 0.25f, 1);
-    std::vector<float> left (512), right (512);
-    float* channels[] = { left.data(), right.data() };
+    for (int rate : { 44100, 48000, 96000 })
+        for (int quality : { 0, 1 })
+            for (float ratio : { 0.5f, 0.25f })
+            {
+                SCOPED_TRACE (std::to_string (rate) + " Hz, quality " + std::to_string (quality) + ", ratio " + std::to_string (ratio));
+                FastRubberBandPitchShifter shifter (rate, 2, ratio, quality);
+                std::vector<float> left (512), right (512);
+                float* channels[] = { left.data(), right.data() };
 
-    AllocationCounter counter;
-    for (int block = 0; block < 200; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (twoPi * 100.0 * (block * 512 + i) / 48000.0);
-        shifter.process (channels, channels, 512);
-    }
-    EXPECT_EQ (counter.count(), 0u);
+                AllocationCounter counter;
+                for (int block = 0; block < 200; ++block)
+                {
+                    for (int i = 0; i < 512; ++i)
+                        left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (twoPi * 100.0 * (block * 512 + i) / rate);
+                    shifter.process (channels, channels, 512);
+                }
+                EXPECT_EQ (counter.count(), 0u);
+            }
 }
