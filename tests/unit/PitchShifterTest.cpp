@@ -97,10 +97,9 @@ TEST (PitchShifter, RejectsInvalidConstructionValues)
     }
 }
 
-// A monitoring bass player lives with the delay: neither quality may delay
-// the two-octave layer, the longer of the two, by more at any rate than the
-// high quality did with the library's faster engine, and the fast quality
-// stays within 70 ms.
+// A monitoring bass player lives with the delay: at no rate may either
+// quality delay the two-octave layer, the longer of the two, by more than the
+// plug-in has always reported there, and the fast quality stays within 70 ms.
 TEST (PitchShifter, ChunkSizeLatencyGuessAndLongestDelayFollowTheRateAndQuality)
 {
     struct Case
