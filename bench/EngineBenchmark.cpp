@@ -137,13 +137,18 @@ void BM_PitchShifter (benchmark::State& state)
                                                      benchmark::Counter::kIsRate);
 }
 
-// The baseline: Rubber Band's own real-time stretchers with the Bass Stack's
-// options, stereo, fed the same 512-sample blocks and drained of all they
-// give. Range 0: how many (1: ratio 0.5; 2: ratios 0.5 and 0.25).
+// The baseline: Rubber Band's own real-time stretchers with its faster engine
+// and short window, stereo, fed the same 512-sample blocks and drained of all
+// they give. It stays put whatever the Bass Stack's options, so that its cost
+// can be compared across changes. Range 0: how many (1: ratio 0.5; 2: ratios
+// 0.5 and 0.25).
 void BM_RawStretchers (benchmark::State& state)
 {
     const int count = (int) state.range (0);
-    const int options = grumvale::FastRubberBandPitchShifter::optionsFor (0, (int) sampleRate);
+    const int options = RubberBand::RubberBandStretcher::OptionProcessRealTime
+                        | RubberBand::RubberBandStretcher::OptionTransientsSmooth
+                        | RubberBand::RubberBandStretcher::OptionThreadingNever
+                        | RubberBand::RubberBandStretcher::OptionWindowShort;
     std::vector<std::unique_ptr<RubberBand::RubberBandStretcher>> stretchers;
     for (int i = 0; i < count; ++i)
     {

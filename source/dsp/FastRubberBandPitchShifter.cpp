@@ -68,19 +68,29 @@ void FastRubberBandPitchShifter::SampleRing::discard (size_t count) noexcept
 }
 
 //==============================================================================
-int FastRubberBandPitchShifter::optionsFor (int quality, int rate) noexcept
+// The finer engine with its single short window keeps a bass tone's partials
+// at their level whatever the note, where the faster engine loses up to 20 dB
+// on some notes and not on others; formant preservation is left off, since an
+// octave layer should carry the input's partials at half the frequency rather
+// than the input's spectral envelope.
+int FastRubberBandPitchShifter::optionsFor (int, int) noexcept
+{
+    return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner
+           | RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionThreadingNever;
+}
+
+// The stretcher sizes its window, and with it its delay, by the rate it is
+// told, whatever the rate it really runs at: the delay is about 130 ms of the
+// told rate. The fast quality tells it half the rate, which halves window and
+// delay; a quarter would leave a window too short for bass notes, which then
+// lose their fundamental. The high quality tells it the true rate, but no more
+// than 48 kHz or half the true rate, whichever is more: that keeps its delay
+// at 88.2 and 96 kHz within the 70 ms these rates have always had.
+int FastRubberBandPitchShifter::stretcherRateFor (int quality, int rate) noexcept
 {
     if (quality == 0)
-        return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionTransientsSmooth
-               | RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionWindowShort;
-    if (rate < 32000)
-        return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionTransientsMixed
-               | RubberBandStretcher::OptionWindowLong | RubberBandStretcher::OptionSmoothingOn;
-    if (rate <= 96000)
-        return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionTransientsSmooth
-               | RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionFormantPreserved;
-    return RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionTransientsSmooth
-           | RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionSmoothingOn;
+        return rate >= 32000 ? rate / 2 : rate;
+    return std::min (rate, std::max (48000, rate / 2));
 }
 
 FastRubberBandPitchShifter::FastRubberBandPitchShifter (int rate, size_t channels, float ratio, int quality,
@@ -95,39 +105,32 @@ FastRubberBandPitchShifter::FastRubberBandPitchShifter (int rate, size_t channel
 
     try
     {
-        stretcher = std::make_unique<RubberBandStretcher> ((size_t) rate, channels, options, 1.0, 1.0);
+        stretcher = std::make_unique<RubberBandStretcher> ((size_t) stretcherRateFor (quality, rate), channels, options, 1.0, 1.0);
         if (stretcher == nullptr)
             throw std::runtime_error ("Failed to create RubberBandStretcher");
         stretcher->setPitchScale (pitchRatio);
-
-        const size_t startPad = stretcher->getPreferredStartPad();
-        const size_t startDelay = stretcher->getStartDelay();
-
-        // Longer than the stretcher ever lags behind what it has been fed.
-        cushion = startDelay + startPad / 2 + chunkSize;
-        ringCapacity = std::max ({ chunkSize + latencyGuess + maxStep, startDelay + startPad + chunkSize + 4096,
-                                   cushion + chunkSize + 2 * maxStep });
-
-        if (calibration == Calibration::measure)
-            latency = deliveredDelayFor (rate, ratio, quality);
     }
     catch (const std::exception&)
     {
         throw std::runtime_error ("RubberBandStretcher initialization failed");
     }
 
-    rings.resize (numChannels);
-    for (auto& ring : rings)
-        ring.allocate (ringCapacity);
-
-    scratch.assign (numChannels, std::vector<float> (ringCapacity, 0.0f));
-    scratch.push_back (std::vector<float> (ringCapacity, 0.0f));  // silence for a missing input channel
+    scratch.assign (numChannels + 1, std::vector<float> (maxStep, 0.0f));  // the last: silence for a missing input channel
     inputPointers.assign (numChannels, nullptr);
     feedPointers.assign (numChannels, nullptr);
     outputPointers.assign (numChannels, nullptr);
     scratchPointers.assign (numChannels, nullptr);
     for (size_t c = 0; c < numChannels; ++c)
         scratchPointers[c] = scratch[c].data();
+
+    cushion = longestHold();
+    ringCapacity = cushion + chunkSize + 2 * maxStep;
+    rings.resize (numChannels);
+    for (auto& ring : rings)
+        ring.allocate (ringCapacity);
+
+    if (calibration == Calibration::measure)
+        latency = deliveredDelayFor (rate, ratio, quality);
 
     reset();
 }
@@ -145,7 +148,7 @@ int FastRubberBandPitchShifter::deliveredDelayFor (int rate, float ratio, int qu
 {
     static std::mutex mutex;
     static std::map<std::tuple<int, float, int>, int> measured;
-    const auto key = std::make_tuple (rate, ratio, optionsFor (quality, rate));
+    const auto key = std::make_tuple (rate, ratio, stretcherRateFor (quality, rate));
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -255,28 +258,54 @@ void FastRubberBandPitchShifter::reset()
 size_t FastRubberBandPitchShifter::warmUp()
 {
     const size_t length = stretcher->getStartDelay() + stretcher->getPreferredStartPad() + 2 * chunkSize;
-    for (size_t c = 0; c < numChannels; ++c)
-        feedPointers[c] = scratch.back().data();
-
     size_t held = 0;
     for (size_t fed = 0; fed < length; fed += chunkSize)
     {
         const size_t count = std::min (chunkSize, length - fed);
-        stretcher->process (feedPointers.data(), count, false);
-        held += count;
+        held = held + count - std::min (held + count, feedSilence (count));
+    }
+    return held;
+}
 
-        for (int available = stretcher->available(); available > 0; available = stretcher->available())
-        {
-            const size_t got = stretcher->retrieve (scratchPointers.data(), std::min ((size_t) available, maxStep));
-            held -= std::min (held, got);
-            if (got == 0)
-                break;
-        }
+// The most the stretcher ever holds back of what it has been fed: fed in
+// small steps, it holds the most just before it gives out a hop. A cushion as
+// long never lets delivery run dry, whatever the host's block size, and a
+// longer one would only add delay.
+size_t FastRubberBandPitchShifter::longestHold()
+{
+    constexpr size_t step = 32;
+    const size_t length = 2 * (stretcher->getStartDelay() + stretcher->getPreferredStartPad()) + 8 * chunkSize;
+    size_t held = 0, longest = 0;
+    for (size_t fed = 0; fed < length; fed += step)
+    {
+        held = held + step - std::min (held + step, feedSilence (step));
+        longest = std::max (longest, held);
+    }
+
+    stretcher->reset();
+    stretcher->setPitchScale (pitchRatio);
+    return longest + step;
+}
+
+// Feeds silence and throws away all the stretcher gives back; returns how much that was.
+size_t FastRubberBandPitchShifter::feedSilence (size_t count)
+{
+    for (size_t c = 0; c < numChannels; ++c)
+        feedPointers[c] = scratch.back().data();
+    stretcher->process (feedPointers.data(), count, false);
+
+    size_t given = 0;
+    for (int available = stretcher->available(); available > 0; available = stretcher->available())
+    {
+        const size_t got = stretcher->retrieve (scratchPointers.data(), std::min ((size_t) available, maxStep));
+        given += got;
+        if (got == 0)
+            break;
     }
 
     for (auto& buffer : scratch)
         std::fill (buffer.begin(), buffer.end(), 0.0f);
-    return held;
+    return given;
 }
 
 void FastRubberBandPitchShifter::process (const float* const* inputs, float* const* outputs, int numSamples) noexcept

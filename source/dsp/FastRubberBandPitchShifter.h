@@ -17,7 +17,7 @@ namespace grumvale
 // in, in place if wanted, at a constant delay.
 //
 // The constant delay comes from a cushion: each output ring starts holding a
-// fixed run of silence longer than the stretcher ever lags behind its input,
+// fixed run of silence as long as the stretcher ever lags behind its input,
 // so delivery never runs dry and the delivered stream is the stretcher's
 // output shifted by that cushion, from the first sample on.
 class FastRubberBandPitchShifter
@@ -55,6 +55,9 @@ private:
     };
 
     FastRubberBandPitchShifter (int sampleRate, size_t numChannels, float pitchRatio, int quality, Calibration);
+
+    // The rate the stretcher is told, which sets the length of its window.
+    static int stretcherRateFor (int quality, int sampleRate) noexcept;
     static int deliveredDelayFor (int sampleRate, float pitchRatio, int quality);
 
     // A plain single-thread ring of samples.
@@ -78,6 +81,8 @@ private:
     void processChunk (int offset, int length) noexcept;
     void drain() noexcept;
     size_t warmUp();
+    size_t longestHold();
+    size_t feedSilence (size_t count);
     int measureDeliveredDelay();
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;

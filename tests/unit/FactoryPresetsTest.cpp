@@ -37,6 +37,11 @@ struct Effect
     double octaveDb;     // level at 55 Hz against the input's 110 Hz
     double twoOctaveDb;  // level at 27.5 Hz against the input's 110 Hz
     double toneDb;       // level at 110 Hz against the input's
+    // Level at 440 Hz against the input's. An octave down moves the input's
+    // 440 Hz partial to 220 Hz and, the tone ending at 660 Hz, puts nothing
+    // back there, so this is what is left of the dry tone. The 110 Hz level
+    // cannot tell: an octave down puts the input's 220 Hz partial there at -6 dB.
+    double dryPartialDb;
     double tremoloDb;    // swing of the 20 ms level of L + R
     double panSwingDb;   // swing of the 20 ms L/R level difference
     double subPanSwingDb;  // the same for the 55 Hz component
@@ -99,6 +104,7 @@ Effect measure (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<f
     const auto outSpectrum = analysis::spectrum (mid.data(), length, rate);
     const auto inSpectrum = analysis::spectrum (in.data(), length, rate);
     const double reference = inSpectrum.peakMagnitude (100.0, 120.0);
+    const double fourthHarmonic = inSpectrum.peakMagnitude (430.0, 450.0);
 
     const int window = (int) (0.02 * rate);
     double loudest = -200, quietest = 200;
@@ -112,6 +118,7 @@ Effect measure (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<f
     return { decibels (outSpectrum.peakMagnitude (50.0, 60.0) / reference),
              decibels (outSpectrum.peakMagnitude (25.0, 30.0) / reference),
              decibels (outSpectrum.peakMagnitude (100.0, 120.0) / reference),
+             decibels (outSpectrum.peakMagnitude (430.0, 450.0) / fourthHarmonic),
              loudest - quietest,
              panSwing (output, start),
              subPanSwing (output, start),
@@ -124,7 +131,7 @@ Effect render (int presetIndex)
     juce::TemporaryFile folder;
     PresetManager presets (harness.processor, folder.getFile());
     if (! presets.loadFactoryPreset (presetIndex))
-        return { 0, 0, 0, 0, 0, 0, false };
+        return { 0, 0, 0, 0, 0, 0, 0, false };
 
     harness.prepare (rate, block);
     const auto input = bassTone ((int) (7.0 * rate));
@@ -156,7 +163,7 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         { "Mono-Safe Club Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 0.0); EXPECT_GT (e.panSwingDb, 1.0); EXPECT_LT (e.subPanSwingDb, 0.5); } },
         { "Warm Analog Thickener", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -10.0); EXPECT_LT (e.tremoloDb, 3.0); } },
         { "Slow Wobble Bass", [] (const Effect& e) { EXPECT_LT (e.octaveDb, -30.0); EXPECT_GT (e.tremoloDb, 1.5); } },
-        { "Pure Octave Down", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -24.0); EXPECT_LT (e.toneDb, -8.0); } },
+        { "Pure Octave Down", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -24.0); EXPECT_LT (e.dryPartialDb, -20.0); } },
         { "Gliding Saw Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 3.0); } },
         { "Slow Auto-Pan", [] (const Effect& e) { EXPECT_GT (e.panSwingDb, 20.0); EXPECT_LT (e.octaveDb, -30.0); } },
         { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
@@ -173,8 +180,8 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         ASSERT_EQ (name, expectations[(size_t) i].name);
         const auto effect = render (i);
         ASSERT_TRUE (effect.finite);
-        std::printf ("%-24s octave %6.1f dB  two octaves %6.1f dB  tone %6.1f dB  tremolo %5.1f dB  pan swing %5.1f dB  sub pan swing %4.1f dB\n",
-                     name.toRawUTF8(), effect.octaveDb, effect.twoOctaveDb, effect.toneDb, effect.tremoloDb,
+        std::printf ("%-24s octave %6.1f dB  two octaves %6.1f dB  tone %6.1f dB  dry partial %6.1f dB  tremolo %5.1f dB  pan swing %5.1f dB  sub pan swing %4.1f dB\n",
+                     name.toRawUTF8(), effect.octaveDb, effect.twoOctaveDb, effect.toneDb, effect.dryPartialDb, effect.tremoloDb,
                      effect.panSwingDb, effect.subPanSwingDb);
         expectations[(size_t) i].check (effect);
     }

@@ -97,28 +97,32 @@ TEST (PitchShifter, RejectsInvalidConstructionValues)
     }
 }
 
-TEST (PitchShifter, ChunkSizeLatencyGuessAndOptionsFollowTheRate)
+// A monitoring bass player lives with the delay: at no rate may either
+// quality delay the two-octave layer, the longer of the two, by more than the
+// plug-in has always reported there, and the fast quality stays within 70 ms.
+TEST (PitchShifter, ChunkSizeLatencyGuessAndLongestDelayFollowTheRateAndQuality)
 {
     struct Case
     {
         int rate, quality;
         size_t chunk, guess;
-        int options;
+        double longestMs;
     };
     const Case cases[] = {
-        { 22050, 0, 256, 441, 0x110201 },   { 22050, 1, 256, 441, 0xA00101 },
-        { 44100, 0, 512, 882, 0x110201 },   { 44100, 1, 512, 882, 0x1100201 },
-        { 96000, 1, 512, 1920, 0x1100201 }, { 192000, 0, 1024, 3840, 0x110201 },
-        { 192000, 1, 1024, 3840, 0x900201 },
+        { 22050, 0, 256, 441, 265.0 },   { 22050, 1, 256, 441, 482.0 },   { 44100, 0, 512, 882, 70.0 },
+        { 44100, 1, 512, 882, 138.2 },   { 48000, 0, 512, 960, 70.0 },    { 48000, 1, 512, 960, 133.6 },
+        { 88200, 0, 512, 1764, 70.0 },   { 88200, 1, 512, 1764, 70.8 },   { 96000, 0, 512, 1920, 66.1 },
+        { 96000, 1, 512, 1920, 67.2 },   { 192000, 0, 1024, 3840, 66.1 }, { 192000, 1, 1024, 3840, 132.2 },
     };
 
     for (const auto& c : cases)
     {
-        FastRubberBandPitchShifter shifter (c.rate, 2, 0.5f, c.quality);
+        FastRubberBandPitchShifter shifter (c.rate, 2, 0.25f, c.quality);
         EXPECT_EQ (shifter.getChunkSize(), c.chunk) << c.rate;
         EXPECT_EQ (shifter.getLatencyGuess(), c.guess) << c.rate;
-        EXPECT_EQ (shifter.getOptions(), c.options) << c.rate << " q" << c.quality;
+        EXPECT_EQ (shifter.getOptions(), 0x20110001) << "finer engine, short window, real time, one thread";
         EXPECT_GT (shifter.getLatencySamples(), 0);
+        EXPECT_LE (1000.0 * shifter.getLatencySamples() / c.rate, c.longestMs) << c.rate << " q" << c.quality;
     }
 }
 
@@ -242,20 +246,28 @@ TEST (PitchShifter, TheHostBlockSizeDoesNotMoveTheOutput)
     }
 }
 
+// The stretcher configures itself for the rate it is told, which differs by
+// quality and rate, so each combination is checked.
 TEST (PitchShifter, ProcessAllocatesNothing)
 {
     if (! AllocationCounter::available())
         GTEST_SKIP() << "allocation counting needs the plain allocator";
-    FastRubberBandPitchShifter shifter (48000, 2, 0.25f, 1);
-    std::vector<float> left (512), right (512);
-    float* channels[] = { left.data(), right.data() };
+    for (int rate : { 44100, 48000, 96000 })
+        for (int quality : { 0, 1 })
+            for (float ratio : { 0.5f, 0.25f })
+            {
+                SCOPED_TRACE (std::to_string (rate) + " Hz, quality " + std::to_string (quality) + ", ratio " + std::to_string (ratio));
+                FastRubberBandPitchShifter shifter (rate, 2, ratio, quality);
+                std::vector<float> left (512), right (512);
+                float* channels[] = { left.data(), right.data() };
 
-    AllocationCounter counter;
-    for (int block = 0; block < 200; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (twoPi * 100.0 * (block * 512 + i) / 48000.0);
-        shifter.process (channels, channels, 512);
-    }
-    EXPECT_EQ (counter.count(), 0u);
+                AllocationCounter counter;
+                for (int block = 0; block < 200; ++block)
+                {
+                    for (int i = 0; i < 512; ++i)
+                        left[(size_t) i] = right[(size_t) i] = 0.3f * (float) std::sin (twoPi * 100.0 * (block * 512 + i) / rate);
+                    shifter.process (channels, channels, 512);
+                }
+                EXPECT_EQ (counter.count(), 0u);
+            }
 }

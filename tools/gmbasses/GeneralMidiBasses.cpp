@@ -1,0 +1,140 @@
+#include "gmbasses/GeneralMidiBasses.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace gmbasses
+{
+
+namespace
+{
+constexpr Bass basses[] = { { 32, "acoustic" }, { 33, "finger" }, { 34, "pick" },
+                            { 35, "fretless" }, { 36, "slap" },   { 38, "synth" } };
+constexpr int stepTicks = ticksPerSecond * 3 / 2;  // a second held, then half a second of silence
+constexpr int leadInTicks = ticksPerSecond / 2;
+
+juce::MemoryBlock midiFileFor (const std::vector<PlayedNote>& notes)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    const Bass* current = nullptr;
+    for (const auto& n : notes)
+    {
+        if (n.bass != current)
+        {
+            track.addEvent (juce::MidiMessage::programChange (1, n.bass->program), n.onTick);
+            current = n.bass;
+        }
+        track.addEvent (juce::MidiMessage::noteOn (1, n.midiNote, (juce::uint8) 100), n.onTick);
+        track.addEvent (juce::MidiMessage::noteOff (1, n.midiNote), n.onTick + noteTicks);
+    }
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerSecond / 2);
+    file.addTrack (track);
+
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 0);
+    return out.getMemoryBlock();
+}
+
+// fluidsynth gets its arguments one by one, never through a shell.
+bool renderWithFluidsynth (const juce::File& soundfont, const juce::File& midi, const juce::File& wav, double sampleRate,
+                           juce::String& error)
+{
+    const juce::StringArray command { "fluidsynth", "-n", "-i", "-R", "0", "-C", "0", "-g", "1.0",
+                                      "-r", juce::String ((int) sampleRate), "-T", "wav",
+                                      "-F", wav.getFullPathName(), soundfont.getFullPathName(), midi.getFullPathName() };
+    juce::ChildProcess child;
+    if (! child.start (command))
+    {
+        error = "cannot start fluidsynth (apt-get install fluidsynth fluid-soundfont-gm)";
+        return false;
+    }
+    const auto log = child.readAllProcessOutput();
+    if (child.getExitCode() != 0 || ! wav.existsAsFile())
+    {
+        error = "fluidsynth failed: " + log;
+        return false;
+    }
+    return true;
+}
+
+bool readWav (const juce::File& file, double sampleRate, juce::AudioBuffer<float>& audio)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->sampleRate != sampleRate)
+        return false;
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+}
+} // namespace
+
+std::vector<PlayedNote> score()
+{
+    std::vector<PlayedNote> notes;
+    int tick = leadInTicks;
+    for (const auto& bass : basses)
+        for (int note = lowestNote; note <= highestNote; ++note, tick += stepTicks)
+            notes.push_back ({ &bass, note, tick });
+    return notes;
+}
+
+bool render (const std::vector<PlayedNote>& notes, const juce::File& soundfont, double sampleRate,
+             juce::AudioBuffer<float>& audio, juce::String& error)
+{
+    if (! soundfont.existsAsFile())
+    {
+        error = "sound font not found: " + soundfont.getFullPathName();
+        return false;
+    }
+
+    const juce::TemporaryFile midiFile (".mid"), wavFile (".wav");
+    const auto midi = midiFileFor (notes);
+    if (! midiFile.getFile().replaceWithData (midi.getData(), midi.getSize()))
+    {
+        error = "cannot write " + midiFile.getFile().getFullPathName();
+        return false;
+    }
+
+    if (! renderWithFluidsynth (soundfont, midiFile.getFile(), wavFile.getFile(), sampleRate, error))
+        return false;
+    if (! readWav (wavFile.getFile(), sampleRate, audio))
+    {
+        error = "cannot read fluidsynth's output";
+        return false;
+    }
+    return true;
+}
+
+int noteOnSample (const PlayedNote& note, double sampleRate) { return (int) (note.onTick * sampleRate / ticksPerSecond); }
+
+int noteOffSample (const PlayedNote& note, double sampleRate)
+{
+    return (int) ((note.onTick + noteTicks) * sampleRate / ticksPerSecond);
+}
+
+int audioOnset (const juce::AudioBuffer<float>& input, int noteOn, int noteOff)
+{
+    const float threshold = 0.01f * input.getMagnitude (noteOn, noteOff - noteOn);
+    for (int i = noteOn; i < noteOff; ++i)
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            if (std::abs (input.getSample (ch, i)) > threshold)
+                return i;
+    return noteOn;
+}
+
+int bodyEnd (const juce::AudioBuffer<float>& input, int onset, int noteOff, double sampleRate)
+{
+    const float floor = juce::Decibels::decibelsToGain (-44.0f);
+    const int window = (int) (0.03 * sampleRate);
+    int end = onset;
+    for (int start = onset; start + window <= noteOff; start += window / 2)
+        if (input.getMagnitude (start, window) >= floor)
+            end = start + window;
+    return end;
+}
+
+juce::String noteName (int midiNote) { return juce::MidiMessage::getMidiNoteName (midiNote, true, true, 4); }
+
+} // namespace gmbasses

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// Six General MIDI basses playing every note from E1 to G3, one second each,
+// rendered by fluidsynth: the material the evaluation tools play through the
+// plug-in's engines.
+namespace gmbasses
+{
+
+struct Bass
+{
+    int program;  // General MIDI program, counted from 0
+    const char* name;
+};
+
+struct PlayedNote
+{
+    const Bass* bass;
+    int midiNote;
+    int onTick;
+};
+
+constexpr int lowestNote = 28, highestNote = 55;  // E1 to G3
+constexpr int ticksPerSecond = 960;               // 480 per quarter at 120 bpm
+constexpr int noteTicks = ticksPerSecond;         // one second held
+
+std::vector<PlayedNote> score();
+
+// The score rendered at the given rate; false with `error` set when
+// fluidsynth or the sound font is missing or fails.
+bool render (const std::vector<PlayedNote>& notes, const juce::File& soundfont, double sampleRate,
+             juce::AudioBuffer<float>& audio, juce::String& error);
+
+int noteOnSample (const PlayedNote& note, double sampleRate);
+int noteOffSample (const PlayedNote& note, double sampleRate);
+
+// Where the note's sound starts: fluidsynth and the samples' attacks put it
+// a little after the note-on.
+int audioOnset (const juce::AudioBuffer<float>& input, int noteOn, int noteOff);
+
+// The body of a note ends at its note-off, or earlier where the note has
+// decayed to -44 dBFS, 6 dB above the Sub Engine gate's floor.
+int bodyEnd (const juce::AudioBuffer<float>& input, int onset, int noteOff, double sampleRate);
+
+juce::String noteName (int midiNote);
+
+} // namespace gmbasses
