@@ -172,6 +172,7 @@ void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty (editorScaleAttribute, getEditorScale(), nullptr);
+    presets.writeSession (state);
     grumvale::writeStateBlob (state, destData);
 }
 
@@ -179,12 +180,20 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters);
     if (xml == nullptr)
+    {
+        // The defaults stay; the window tells the user once. A host with
+        // nothing to restore passes nothing, which is not worth a word.
+        if (data != nullptr && sizeInBytes > 0)
+            unreadableStateRestored.store (true);
         return;
+    }
 
     // Blobs from before the window could be resized open it at its design size.
     setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
     xml->removeAttribute (editorScaleAttribute);
+    const auto session = PresetManager::takeSession (*xml);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    presets.restoreSession (session);
 
     // A restored session gives every engine its own quality, whichever
     // quality parameter changed last.

@@ -6,6 +6,7 @@
 #include "core/OutputStage.h"
 #include "core/ParameterPull.h"
 #include "engines/SmoothedGain.h"
+#include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,6 +79,12 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    // True once after the host restored a state that could not be read.
+    bool takeUnreadableStateNotice() noexcept { return unreadableStateRestored.exchange (false); }
+
+    // The presets and the current one, which the session keeps.
+    PresetManager& getPresetManager() noexcept { return presets; }
+
 private:
     friend struct ProcessorInspector;
 
@@ -88,6 +95,7 @@ private:
     void tellHost (int latency);
 
     grumvale::ParameterPull pull { parameters };
+    PresetManager presets { parameters };
     grumvale::SmoothedGain inputGain;
     grumvale::EngineSection section;
     grumvale::OutputStage output;
@@ -95,6 +103,7 @@ private:
     grumvale::ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
 
     std::atomic<double> preparedSampleRate { 0.0 };
+    std::atomic<bool> unreadableStateRestored { false };
     int preparedBlockSize = 0;
 
     // Whether a block went through since the last preparation; until one

@@ -35,12 +35,12 @@ constexpr int firstBottomRowKnob = 8;
 constexpr std::array<int, 5> gearSlots { -1, -2, 0, 1, 2 };
 } // namespace
 
-GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor& p, const juce::File& presetFolder)
+GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor& p)
     : AudioProcessorEditor (p),
       processor (p),
       parameters (p.parameters),
       canvas (*designFace),
-      presetManager (p, presetFolder),
+      presetManager (p.getPresetManager()),
       popup (p.parameters, [this] (bool open) { open ? hideMainControls() : showMainControls(); })
 {
     confirmReplace = [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] (const juce::File& file, std::function<void()> replace) {
@@ -89,6 +89,7 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
     getConstrainer()->setFixedAspectRatio ((double) layout::windowWidth / layout::windowHeight);
     setSize (juce::roundToInt (layout::windowWidth * scale), juce::roundToInt (layout::windowHeight * scale));
 
+    showPresetName();
     startTimer (33);
 }
 
@@ -382,6 +383,13 @@ void GrumvaleAudioProcessorEditor::timerCallback()
 
     followPage();
     refreshGlobalDisplays();
+    if (! presetBox.isPopupActive())
+        showPresetName();
+
+    if (processor.takeUnreadableStateNotice())
+        reportProblem ("Session Not Restored",
+                       "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
+                       "The manual's troubleshooting section says more.");
 }
 
 void GrumvaleAudioProcessorEditor::feedMetersAndEmblems()
@@ -545,7 +553,7 @@ void GrumvaleAudioProcessorEditor::presetBoxChanged()
     {
         // Back to the name shown before, so choosing the item again after a
         // cancelled chooser is a change the box reports.
-        showPresetName (presetText);
+        presetBox.setText (presetText, juce::dontSendNotification);
         openLoadPresetChooser();
     }
     else if (id >= firstListId)
@@ -554,15 +562,20 @@ void GrumvaleAudioProcessorEditor::presetBoxChanged()
     }
 }
 
-void GrumvaleAudioProcessorEditor::showPresetName (const juce::String& name)
+// The current preset's name, marked once a parameter has moved away from it.
+void GrumvaleAudioProcessorEditor::showPresetName()
 {
-    presetText = name;
-    presetBox.setText (name, juce::dontSendNotification);
+    const auto text = presetManager.getCurrentPresetName() + (presetManager.isModified() ? " *" : "");
+    if (text == presetText && presetBox.getText() == text)
+        return;
+
+    presetText = text;
+    presetBox.setText (text, juce::dontSendNotification);
 }
 
 void GrumvaleAudioProcessorEditor::afterPresetAction (const juce::Result& result)
 {
-    showPresetName (presetManager.getCurrentPresetName());
+    showPresetName();
     if (result.failed())
         reportProblem ("Preset Not Loaded", result.getErrorMessage());
 
@@ -626,7 +639,7 @@ void GrumvaleAudioProcessorEditor::saveChosenFile (const juce::File& chosen)
         const auto result = safeThis->presetManager.savePresetFile (file);
         if (result.failed())
             safeThis->reportProblem ("Preset Not Saved", result.getErrorMessage());
-        safeThis->showPresetName (safeThis->presetManager.getCurrentPresetName());
+        safeThis->showPresetName();
     };
 
     // The chooser warned about the name the user typed; adding the extension
@@ -664,8 +677,8 @@ void GrumvaleAudioProcessorEditor::handleMenuResult (int itemId)
         case 1: performReset(); break;
         case 2: openSavePresetChooser(); break;
         case 3: openLoadPresetChooser(); break;
-        case 4: manualAddress (false).launchInDefaultBrowser(); break;
-        case 5: manualAddress (true).launchInDefaultBrowser(); break;
+        case 4: openManual (false); break;
+        case 5: openManual (true); break;
         default: break;
     }
 }
@@ -677,20 +690,45 @@ void GrumvaleAudioProcessorEditor::performReset()
         popup.closePopup();
     followPage();
     applyPageRules();
-    showPresetName (presetManager.getCurrentPresetName());
+    showPresetName();
     for (auto& label : knobLabels)
         label->updateText();
     refreshGlobalDisplays();
     repaint();
 }
 
-juce::URL GrumvaleAudioProcessorEditor::manualAddress (bool troubleshooting) const
+juce::File GrumvaleAudioProcessorEditor::cacheFolder()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache/Grumvale");
-    const auto page = folder.getChildFile ("Grumvale Manual " + juce::String (JucePlugin_VersionString) + ".html");
-    folder.createDirectory();
-    page.replaceWithData (BinaryData::manual_html, (size_t) BinaryData::manual_htmlSize);
+    // The base directory specification: a relative XDG_CACHE_HOME is to be ignored.
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto base = juce::File::isAbsolutePath (configured)
+                          ? juce::File (configured)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    return base.getChildFile ("Grumvale");
+}
 
-    const juce::URL address (page);
-    return troubleshooting ? juce::URL (address.toString (false) + "#troubleshooting") : address;
+juce::Result GrumvaleAudioProcessorEditor::writeManual (bool troubleshooting, juce::URL& address) const
+{
+    const auto folder = cacheFolder();
+    const auto page = folder.getChildFile ("Grumvale Manual " + juce::String (JucePlugin_VersionString) + ".html");
+    const auto created = folder.createDirectory();
+    if (created.failed())
+        return juce::Result::fail ("The manual could not be written to " + folder.getFullPathName() + ": " + created.getErrorMessage());
+    if (! page.replaceWithData (BinaryData::manual_html, (size_t) BinaryData::manual_htmlSize))
+        return juce::Result::fail ("The manual could not be written to " + page.getFullPathName() + ".");
+
+    const juce::URL written (page);
+    address = troubleshooting ? juce::URL (written.toString (false) + "#troubleshooting") : written;
+    return juce::Result::ok();
+}
+
+void GrumvaleAudioProcessorEditor::openManual (bool troubleshooting)
+{
+    juce::URL address;
+    const auto written = writeManual (troubleshooting, address);
+    if (written.failed())
+        reportProblem ("Manual Not Opened", written.getErrorMessage());
+    else if (! address.launchInDefaultBrowser())
+        reportProblem ("Manual Not Opened", "No web browser could be started. The manual is at "
+                                                + address.getLocalFile().getFullPathName() + ".");
 }

@@ -5,7 +5,7 @@
 #include "editor/FxModulePopup.h"
 #include "editor/ParameterTextField.h"
 #include "editor/PresetBox.h"
-#include "editor/PresetManager.h"
+#include "presets/PresetManager.h"
 #include "gui/BassStackVisualizer.h"
 #include "gui/HoverControls.h"
 #include "gui/LookAndFeels.h"
@@ -33,8 +33,7 @@ class GrumvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Slider::Listener
 {
 public:
-    explicit GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor&,
-                                           const juce::File& presetFolder = PresetManager::defaultPresetFolder());
+    explicit GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor&);
     ~GrumvaleAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -73,7 +72,15 @@ public:
 
     // Writes the manual into the user's cache folder and returns its address,
     // at the troubleshooting section when asked.
-    juce::URL manualAddress (bool troubleshooting) const;
+    // The manual, written to Grumvale's cache folder, and its address (at
+    // its troubleshooting section if asked); a failure says why.
+    juce::Result writeManual (bool troubleshooting, juce::URL& address) const;
+
+    // Writes the manual and opens it in the browser, or says what failed.
+    void openManual (bool troubleshooting);
+
+    // Where the manual is written: $XDG_CACHE_HOME/Grumvale, or ~/.cache/Grumvale.
+    static juce::File cacheFolder();
 
     juce::Component& getCanvas() noexcept { return canvas; }
     int getShownPage() const noexcept { return shownPage; }
@@ -99,7 +106,7 @@ private:
                         void (GrumvaleAudioProcessorEditor::*onChosen) (const juce::File&));
     void fillPresetBox();
     void presetBoxChanged();
-    void showPresetName (const juce::String&);
+    void showPresetName();
     void afterPresetAction (const juce::Result&);
 
     void setUpSideControl (juce::Component&, const juce::String& id, const juce::String& title);
@@ -132,9 +139,9 @@ private:
 
     juce::TextButton burgerButton, saveButton, previousButton, nextButton;
     grumvale::PresetBox presetBox;
-    PresetManager presetManager;
+    PresetManager& presetManager;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::String presetText;  // what the box shows after the last preset action
+    juce::String presetText;  // the current preset's name as the box shows it
     static constexpr int loadCustomPresetId = 1, firstListId = 2;
 
     std::array<grumvale::VUMeter, 4> meters;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace grumvale;
 
@@ -104,7 +105,8 @@ protected:
     void SetUp() override
     {
         folder.getFile().createDirectory();
-        editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor, folder.getFile());
+        processor.getPresetManager().setPresetFolder (folder.getFile());
+        editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
         editor->confirmReplace = [this] (const juce::File& file, std::function<void()> replace) {
             askedAbout = file;
             pendingReplace = std::move (replace);
@@ -211,7 +213,7 @@ TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
 {
     folder.getFile().getChildFile ("My Bass.grmv").replaceWithText ("<PARAMS><PARAM id=\"mix\" value=\"12\"/></PARAMS>");
     auto& box = editor->getPresetBox();
-    EXPECT_EQ (box.getText(), "") << "a new window shows no preset";
+    EXPECT_EQ (box.getText(), "Default") << "a fresh instance is on the defaults";
 
     dynamic_cast<PresetBox&> (box).onAboutToOpen();
     const auto factory = editor->getPresetManager().getFactoryPresetNames();
@@ -232,6 +234,52 @@ TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
     EXPECT_EQ (box.getText(), "Default") << "past the last preset come the defaults";
     dynamic_cast<juce::Button&> (child ("nextPreset")).onClick();
     EXPECT_EQ (box.getText(), factory[0]);
+}
+
+// The current preset is the session's, not the window's: a reopened session
+// shows it, marks it once a parameter moves away from it, and steps on from it.
+TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
+{
+    const auto factory = editor->getPresetManager().getFactoryPresetNames();
+    const auto reopen = [this] (const juce::MemoryBlock& state) {
+        auto restored = std::make_unique<GrumvaleAudioProcessor>();
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        restored->getPresetManager().setPresetFolder (folder.getFile());
+        return restored;
+    };
+
+    dynamic_cast<PresetBox&> (editor->getPresetBox()).onAboutToOpen();
+    editor->getPresetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    auto restored = reopen (saved);
+    auto window = std::make_unique<GrumvaleAudioProcessorEditor> (*restored);
+    EXPECT_EQ (window->getPresetBox().getText(), factory[2]);
+
+    auto* mix = restored->parameters.getParameter ("mix");
+    mix->setValueNotifyingHost (mix->convertTo0to1 (40.0f));
+    window->timerCallback();
+    EXPECT_EQ (window->getPresetBox().getText(), factory[2] + " *");
+
+    juce::MemoryBlock moved;
+    restored->getStateInformation (moved);
+    window.reset();
+    auto movedSession = reopen (moved);
+    window = std::make_unique<GrumvaleAudioProcessorEditor> (*movedSession);
+    EXPECT_EQ (window->getPresetBox().getText(), factory[2] + " *") << "the mark is kept with the session";
+
+    dynamic_cast<juce::Button&> (*window->getCanvas().findChildWithID ("nextPreset")).onClick();
+    EXPECT_EQ (window->getPresetBox().getText(), factory[3]);
+    window.reset();
+
+    // A state saved before sessions kept the preset: the parameters, no name.
+    auto older = processor.parameters.copyState().createXml();
+    juce::MemoryBlock olderState;
+    juce::AudioProcessor::copyXmlToBinary (*older, olderState);
+    auto olderSession = reopen (olderState);
+    window = std::make_unique<GrumvaleAudioProcessorEditor> (*olderSession);
+    EXPECT_EQ (window->getPresetBox().getText(), "Default");
 }
 
 TEST_F (EditorWithPresets, SavingAsksBeforeReplacingAndReportsFailures)
@@ -282,16 +330,96 @@ TEST_F (EditorWithPresets, ResetRestoresEveryDefaultAndThePageOneControls)
     EXPECT_EQ (dynamic_cast<juce::Button&> (child ("bypass")).getButtonText(), "Off");
 }
 
+namespace
+{
+// Sets (or, given nothing, unsets) an environment variable for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const std::optional<juce::String>& value) : name (nameToSet)
+    {
+        const char* current = std::getenv (name);
+        wasSet = current != nullptr;
+        if (wasSet)
+            previous = current;
+        if (value.has_value())
+            setenv (name, value->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (wasSet)
+            setenv (name, previous.toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    juce::String previous;
+    bool wasSet = false;
+};
+} // namespace
+
 TEST_F (EditorWithPresets, ManualIsWrittenToTheCacheFolderAndHelpOpensItsTroubleshooting)
 {
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
-    const auto manual = editor->manualAddress (false);
-    const auto help = editor->manualAddress (true);
-    setenv ("HOME", home.toRawUTF8(), 1);
+    const auto cache = folder.getFile().getChildFile ("cache");
+    const auto home = folder.getFile().getChildFile ("home");
+    struct Case
+    {
+        std::optional<juce::String> xdgCacheHome;
+        juce::File expectedFolder;
+    };
+    const Case cases[] = { { std::nullopt, home.getChildFile (".cache/Grumvale") },
+                           { juce::String ("relative/cache"), home.getChildFile (".cache/Grumvale") },
+                           { cache.getFullPathName(), cache.getChildFile ("Grumvale") } };
 
-    const auto file = manual.getLocalFile();
-    EXPECT_TRUE (file.isAChildOf (folder.getFile().getChildFile (".cache")));
-    EXPECT_TRUE (file.loadFileAsString().contains ("id=\"troubleshooting\""));
-    EXPECT_EQ (help.toString (true), manual.toString (true) + "#troubleshooting");
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("XDG_CACHE_HOME " + c.xdgCacheHome.value_or ("unset").toStdString());
+        const ScopedEnvironment xdgVariable ("XDG_CACHE_HOME", c.xdgCacheHome);
+
+        juce::URL manual, help;
+        ASSERT_TRUE (editor->writeManual (false, manual).wasOk());
+        ASSERT_TRUE (editor->writeManual (true, help).wasOk());
+        EXPECT_EQ (manual.getLocalFile().getParentDirectory(), c.expectedFolder);
+        EXPECT_TRUE (manual.getLocalFile().loadFileAsString().contains ("id=\"troubleshooting\""));
+        EXPECT_EQ (help.toString (true), manual.toString (true) + "#troubleshooting");
+    }
+}
+
+// A host that restores settings Grumvale cannot read leaves the defaults in
+// force, and the window says so once, even if it opens later.
+TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
+{
+    editor.reset();
+    setPlain ("mix", 20.0f);
+    const char damaged[] = "VC2!\x05\x00\x00\x00<PAR";
+    processor.setStateInformation (damaged, (int) sizeof (damaged));
+    EXPECT_EQ (plain ("mix"), 20.0f);
+
+    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+    editor->reportProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
+    editor->timerCallback();
+    editor->timerCallback();
+    EXPECT_EQ (problems, juce::StringArray ("Session Not Restored"));
+
+    processor.setStateInformation (nullptr, 0);
+    editor->timerCallback();
+    EXPECT_EQ (problems.size(), 1) << "an empty restore is not a damaged one";
+}
+
+// A cache folder that cannot be made: the window says so, and opens nothing.
+TEST_F (EditorWithPresets, AManualThatCannotBeWrittenIsReported)
+{
+    const auto blocker = folder.getFile().getChildFile ("not-a-folder");
+    blocker.replaceWithText ("a file where the cache folder should be");
+    const ScopedEnvironment xdgVariable ("XDG_CACHE_HOME", blocker.getFullPathName());
+
+    editor->openManual (true);
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_TRUE (problems[0].contains (blocker.getFullPathName())) << problems[0];
 }

@@ -1,5 +1,5 @@
 #include "core/StateBlob.h"
-#include "editor/PresetManager.h"
+#include "presets/PresetManager.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -40,7 +40,7 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
     });
 
     const juce::File presetFolder = juce::File::createTempFile ("grumvale-presets");
-    PresetManager presets (harness.processor, presetFolder);
+    PresetManager presets (harness.processor.parameters, presetFolder);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
 
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round)

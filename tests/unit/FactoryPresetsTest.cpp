@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "editor/PresetManager.h"
+#include "presets/PresetManager.h"
 #include "support/Analysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
@@ -129,7 +129,7 @@ Effect render (int presetIndex)
 {
     ProcessorHarness harness;
     juce::TemporaryFile folder;
-    PresetManager presets (harness.processor, folder.getFile());
+    PresetManager presets (harness.processor.parameters, folder.getFile());
     if (! presets.loadFactoryPreset (presetIndex))
         return { 0, 0, 0, 0, 0, 0, 0, false };
 

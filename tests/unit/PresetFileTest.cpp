@@ -1,7 +1,7 @@
 #include "core/ParameterTable.h"
 #include "core/PluginProcessor.h"
-#include "editor/PresetFile.h"
-#include "editor/PresetManager.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
 
     juce::TemporaryFile folder;
     GrumvaleAudioProcessor processor;
-    PresetManager manager { processor, folder.getFile() };
+    PresetManager manager { processor.parameters, folder.getFile() };
 
     void SetUp() override { folder.getFile().createDirectory(); }
     void TearDown() override { folder.getFile().deleteRecursively(); }
@@ -191,7 +191,7 @@ TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
 TEST_F (PresetFolder, WindowOpeningDoesNotCreateTheFolder)
 {
     const auto elsewhere = folder.getFile().getChildFile ("not yet");
-    PresetManager fresh (processor, elsewhere);
+    PresetManager fresh (processor.parameters, elsewhere);
     EXPECT_FALSE (elsewhere.exists());
     fresh.createPresetFolder();
     EXPECT_TRUE (elsewhere.isDirectory());

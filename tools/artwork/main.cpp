@@ -110,7 +110,8 @@ int main (int argc, char** argv)
 
     GrumvaleAudioProcessor processor;
     playBassNote (processor);
-    GrumvaleAudioProcessorEditor editor (processor, folder.getChildFile ("presets"));
+    processor.getPresetManager().setPresetFolder (folder.getChildFile ("presets"));
+    GrumvaleAudioProcessorEditor editor (processor);
 
     for (const int percent : { 100, 200 })
     {

@@ -1,6 +1,6 @@
 #include "render/PresetSettings.h"
 
-#include "editor/PresetFile.h"
+#include "presets/PresetFile.h"
 
 #include <bitset>
 

@@ -1,4 +1,4 @@
-#include "editor/PresetFile.h"
+#include "presets/PresetFile.h"
 
 #include <algorithm>
 #include <bitset>

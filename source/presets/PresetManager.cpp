@@ -1,4 +1,4 @@
-#include "editor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include "BinaryData.h"
 
@@ -13,13 +13,104 @@ juce::String displayName (const juce::String& fileName)
 }
 } // namespace
 
-PresetManager::PresetManager (GrumvaleAudioProcessor& p, juce::File folder)
-    : processor (p), presetFolder (std::move (folder)), presetDirectory (presetFolder)
+namespace
 {
+const juce::Identifier presetNameAttribute { "presetName" }, presetIndexAttribute { "presetIndex" },
+    presetModifiedAttribute { "presetModified" };
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::File folder)
+    : parameters (tree), presetFolder (std::move (folder)), presetDirectory (presetFolder)
+{
+    presetValues = currentValues();
+}
+
+void PresetManager::setPresetFolder (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    presetFolder = presetDirectory = folder;
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    return currentPresetName;
+}
+
+juce::File PresetManager::getPresetDirectory() const
+{
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    return presetDirectory;
+}
+
+std::array<float, grumvale::numParameters> PresetManager::currentValues() const
+{
+    std::array<float, grumvale::numParameters> values {};
+    for (int i = 0; i < grumvale::numParameters; ++i)
+        values[(size_t) i] = parameters.getParameter (grumvale::parameterIdString (i))->getValue();
+    return values;
+}
+
+bool PresetManager::isModified() const
+{
+    const auto now = currentValues();
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    if (movedBeforeRestore)
+        return true;
+
+    for (int i = 0; i < grumvale::numParameters; ++i)
+        if (i != grumvale::indexOf ("pageNum") && now[(size_t) i] != presetValues[(size_t) i])
+            return true;
+    return false;
+}
+
+void PresetManager::becomeCurrent (const juce::String& name, int index)
+{
+    const auto values = currentValues();
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    currentPresetName = name;
+    currentIndex = index;
+    movedBeforeRestore = false;
+    presetValues = values;
+}
+
+void PresetManager::writeSession (juce::ValueTree& state) const
+{
+    const bool modified = isModified();
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    state.setProperty (presetNameAttribute, currentPresetName, nullptr);
+    state.setProperty (presetIndexAttribute, currentIndex, nullptr);
+    state.setProperty (presetModifiedAttribute, modified, nullptr);
+}
+
+PresetManager::Session PresetManager::takeSession (juce::XmlElement& state)
+{
+    Session session;
+    if (state.hasAttribute (presetNameAttribute.toString()))
+    {
+        // A name is shown as it is, but never as a path or a line break.
+        session.name = state.getStringAttribute (presetNameAttribute).removeCharacters ("\r\n\t").substring (0, 128);
+        session.index = juce::jmax (-1, state.getIntAttribute (presetIndexAttribute, -1));
+        session.modified = state.getBoolAttribute (presetModifiedAttribute, false);
+    }
+    if (session.name.isEmpty())
+        session.name = "Default";
+
+    for (const auto& attribute : { presetNameAttribute, presetIndexAttribute, presetModifiedAttribute })
+        state.removeAttribute (attribute.toString());
+    return session;
+}
+
+void PresetManager::restoreSession (const Session& session)
+{
+    becomeCurrent (session.name, session.index);
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    movedBeforeRestore = session.modified;
 }
 
 void PresetManager::createPresetFolder() const
 {
+    const std::lock_guard<std::mutex> lock (sessionLock);
     presetFolder.createDirectory();
 }
 
@@ -60,9 +151,19 @@ juce::StringArray PresetManager::getFactoryPresetNames() const
     return names;
 }
 
+int PresetManager::currentListIndex() const
+{
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    return currentIndex;
+}
+
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 {
-    auto files = presetFolder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + grumvale::presetfile::extension);
+    const auto folder = [this] {
+        const std::lock_guard<std::mutex> lock (sessionLock);
+        return presetFolder;
+    }();
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + grumvale::presetfile::extension);
     files.sort();
     return files;
 }
@@ -71,7 +172,7 @@ void PresetManager::apply (const grumvale::presetfile::Values& values)
 {
     for (int i = 0; i < grumvale::numParameters; ++i)
     {
-        auto* parameter = processor.parameters.getParameter (grumvale::parameterIdString (i));
+        auto* parameter = parameters.getParameter (grumvale::parameterIdString (i));
         const float normalised = parameter->convertTo0to1 (values[(size_t) i]);
         // Untouched parameters stay out of the host's automation lanes.
         if (normalised == parameter->getValue())
@@ -85,8 +186,7 @@ void PresetManager::apply (const grumvale::presetfile::Values& values)
 void PresetManager::resetToDefault()
 {
     apply (grumvale::presetfile::defaultValues());
-    currentPresetName = "Default";
-    currentIndex = -1;
+    becomeCurrent ("Default", -1);
 }
 
 bool PresetManager::loadFactoryPreset (int index)
@@ -102,8 +202,7 @@ bool PresetManager::loadFactoryPreset (int index)
         return false;
 
     apply (*values);
-    currentPresetName = preset.name;
-    currentIndex = index;
+    becomeCurrent (preset.name, index);
     return true;
 }
 
@@ -120,6 +219,7 @@ juce::Result PresetManager::loadListEntry (int index)
         return juce::Result::fail ("That preset is no longer in the preset folder.");
 
     const auto result = loadPresetFile (userFiles.getReference (index - factoryCount));
+    const std::lock_guard<std::mutex> lock (sessionLock);
     currentIndex = index;
     return result;
 }
@@ -130,10 +230,11 @@ juce::Result PresetManager::nextPreset()
     if (count == 0)
         return juce::Result::ok();
 
-    if (currentIndex < 0)
+    const int index = currentListIndex();
+    if (index < 0)
         return loadListEntry (0);
-    if (currentIndex < count - 1)
-        return loadListEntry (currentIndex + 1);
+    if (index < count - 1)
+        return loadListEntry (index + 1);
 
     resetToDefault();
     return juce::Result::ok();
@@ -142,8 +243,9 @@ juce::Result PresetManager::nextPreset()
 juce::Result PresetManager::previousPreset()
 {
     const int count = (int) factoryPresets().size() + getUserPresetFiles().size();
-    if (currentIndex >= 1 && currentIndex <= count)
-        return loadListEntry (currentIndex - 1);
+    const int index = currentListIndex();
+    if (index >= 1 && index <= count)
+        return loadListEntry (index - 1);
 
     resetToDefault();
     return juce::Result::ok();
@@ -163,19 +265,19 @@ juce::Result PresetManager::loadPresetFile (const juce::File& file)
 void PresetManager::applyPresetFile (const juce::File& file, const grumvale::presetfile::Values& values)
 {
     apply (values);
-    currentPresetName = file.getFileNameWithoutExtension();
-    currentIndex = -1;
+    becomeCurrent (file.getFileNameWithoutExtension(), -1);
+    const std::lock_guard<std::mutex> lock (sessionLock);
     presetDirectory = file.getParentDirectory();
 }
 
 juce::Result PresetManager::savePresetFile (const juce::File& chosen)
 {
     const auto file = grumvale::presetfile::withExtension (chosen);
-    const auto result = grumvale::presetfile::write (processor.parameters.copyState(), file);
+    const auto result = grumvale::presetfile::write (parameters.copyState(), file);
     if (result.wasOk())
     {
-        currentPresetName = file.getFileNameWithoutExtension();
-        currentIndex = -1;
+        becomeCurrent (file.getFileNameWithoutExtension(), -1);
+        const std::lock_guard<std::mutex> lock (sessionLock);
         presetDirectory = file.getParentDirectory();
     }
     return result;
