@@ -173,6 +173,7 @@ void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameters.copyState();
     state.setProperty (editorScaleAttribute, getEditorScale(), nullptr);
     presets.writeSession (state);
+    slots.writeSession (state);
     grumvale::writeStateBlob (state, destData);
 }
 
@@ -191,9 +192,11 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // Blobs from before the window could be resized open it at its design size.
     setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
     xml->removeAttribute (editorScaleAttribute);
-    const auto session = PresetManager::takeSession (*xml);
+    const auto presetSession = PresetManager::takeSession (*xml);
+    const auto slotSession = grumvale::SettingsSlots::takeSession (*xml);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    presets.restoreSession (session);
+    presets.restoreSession (presetSession);
+    slots.restoreSession (slotSession);
 
     // A restored session gives every engine its own quality, whichever
     // quality parameter changed last.

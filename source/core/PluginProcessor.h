@@ -7,6 +7,8 @@
 #include "core/ParameterPull.h"
 #include "engines/SmoothedGain.h"
 #include "presets/PresetManager.h"
+#include "session/EditHistory.h"
+#include "session/SettingsSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,6 +87,11 @@ public:
     // The presets and the current one, which the session keeps.
     PresetManager& getPresetManager() noexcept { return presets; }
 
+    // The window's undo and redo, and the A/B comparison; both outlive the
+    // window, and the slots travel in the state blob.
+    grumvale::EditHistory& getEditHistory() noexcept { return history; }
+    grumvale::SettingsSlots& getSettingsSlots() noexcept { return slots; }
+
 private:
     friend struct ProcessorInspector;
 
@@ -96,6 +103,8 @@ private:
 
     grumvale::ParameterPull pull { parameters };
     PresetManager presets { parameters };
+    grumvale::EditHistory history { parameters };
+    grumvale::SettingsSlots slots { parameters };
     grumvale::SmoothedGain inputGain;
     grumvale::EngineSection section;
     grumvale::OutputStage output;

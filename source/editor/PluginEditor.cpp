@@ -82,6 +82,7 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
 
     const float scale = processor.getEditorScale();
     setResizable (true, true);
+    setWantsKeyboardFocus (true);
     setResizeLimits (juce::roundToInt (layout::windowWidth * GrumvaleAudioProcessor::minEditorScale),
                      juce::roundToInt (layout::windowHeight * GrumvaleAudioProcessor::minEditorScale),
                      juce::roundToInt (layout::windowWidth * GrumvaleAudioProcessor::maxEditorScale),
@@ -132,8 +133,8 @@ void GrumvaleAudioProcessorEditor::buildPresetBar()
 
     burgerButton.onClick = [this] { showMainMenu(); };
     saveButton.onClick = [this] { openSavePresetChooser(); };
-    previousButton.onClick = [this] { afterPresetAction (presetManager.previousPreset()); };
-    nextButton.onClick = [this] { afterPresetAction (presetManager.nextPreset()); };
+    previousButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.previousPreset(); })); };
+    nextButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.nextPreset(); })); };
 
     presetBox.setLookAndFeel (&presetBoxStyle);
     presetBox.setComponentID ("preset");
@@ -558,7 +559,7 @@ void GrumvaleAudioProcessorEditor::presetBoxChanged()
     }
     else if (id >= firstListId)
     {
-        afterPresetAction (presetManager.loadListEntry (id - firstListId));
+        afterPresetAction (asOneStep ([this, id] { return presetManager.loadListEntry (id - firstListId); }));
     }
 }
 
@@ -612,8 +613,10 @@ void GrumvaleAudioProcessorEditor::loadChosenFile (const juce::File& file)
     juce::String whyNot;
     if (const auto values = grumvale::presetfile::read (file, whyNot))
     {
-        presetManager.applyPresetFile (file, *values);
-        afterPresetAction (juce::Result::ok());
+        afterPresetAction (asOneStep ([&] {
+            presetManager.applyPresetFile (file, *values);
+            return juce::Result::ok();
+        }));
     }
     else
     {
@@ -654,6 +657,15 @@ void GrumvaleAudioProcessorEditor::saveChosenFile (const juce::File& chosen)
 void GrumvaleAudioProcessorEditor::showMainMenu()
 {
     juce::PopupMenu menu;
+    auto& history = processor.getEditHistory();
+    const bool onA = processor.getSettingsSlots().getActive() == grumvale::SettingsSlots::a;
+    menu.addItem (undoItem, "Undo", history.canUndo());
+    menu.addItem (redoItem, "Redo", history.canRedo());
+    menu.addSeparator();
+    menu.addItem (switchSlotItem, onA ? "Switch to B" : "Switch to A");
+    menu.addItem (copyAToBItem, "Copy A to B");
+    menu.addItem (copyBToAItem, "Copy B to A");
+    menu.addSeparator();
     menu.addItem (1, "Reset");
     menu.addSeparator();
     menu.addItem (2, "Save Preset");
@@ -679,13 +691,41 @@ void GrumvaleAudioProcessorEditor::handleMenuResult (int itemId)
         case 3: openLoadPresetChooser(); break;
         case 4: openManual (false); break;
         case 5: openManual (true); break;
+        case undoItem: processor.getEditHistory().undo(); refreshEverything(); break;
+        case redoItem: processor.getEditHistory().redo(); refreshEverything(); break;
+        case switchSlotItem: asOneStep ([this] { processor.getSettingsSlots().switchSlot(); return 0; }); refreshEverything(); break;
+        case copyAToBItem: copySlot (grumvale::SettingsSlots::a, grumvale::SettingsSlots::b); break;
+        case copyBToAItem: copySlot (grumvale::SettingsSlots::b, grumvale::SettingsSlots::a); break;
         default: break;
     }
 }
 
+void GrumvaleAudioProcessorEditor::copySlot (grumvale::SettingsSlots::Slot from, grumvale::SettingsSlots::Slot to)
+{
+    asOneStep ([&] { processor.getSettingsSlots().copy (from, to); return 0; });
+    refreshEverything();
+}
+
+// Ctrl+Z undoes the window's last edit, Ctrl+Shift+Z redoes it.
+bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != 'Z' || ! key.getModifiers().isCommandDown())
+        return false;
+
+    handleMenuResult (key.getModifiers().isShiftDown() ? redoItem : undoItem);
+    return true;
+}
+
 void GrumvaleAudioProcessorEditor::performReset()
 {
-    presetManager.resetToDefault();
+    asOneStep ([this] { presetManager.resetToDefault(); return 0; });
+    refreshEverything();
+}
+
+// After the parameters changed all at once: the page, its rules, the preset
+// name and every display follow.
+void GrumvaleAudioProcessorEditor::refreshEverything()
+{
     if (popup.isOpen())
         popup.closePopup();
     followPage();

@@ -58,6 +58,10 @@ public:
 
     void showMainMenu();
     void handleMenuResult (int itemId);
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The menu's items beyond the preset and manual ones.
+    enum MenuItem { undoItem = 6, redoItem, switchSlotItem, copyAToBItem, copyBToAItem };
     void performReset();
     void openLoadPresetChooser();
     void openSavePresetChooser();
@@ -107,6 +111,19 @@ private:
     void fillPresetBox();
     void presetBoxChanged();
     void showPresetName();
+    void refreshEverything();
+    void copySlot (grumvale::SettingsSlots::Slot from, grumvale::SettingsSlots::Slot to);
+
+    // Runs `edit` as one step of the window's undo history.
+    template <typename Edit>
+    auto asOneStep (Edit&& edit)
+    {
+        auto& history = processor.getEditHistory();
+        history.beginEdit();
+        auto result = edit();
+        history.endEdit();
+        return result;
+    }
     void afterPresetAction (const juce::Result&);
 
     void setUpSideControl (juce::Component&, const juce::String& id, const juce::String& title);

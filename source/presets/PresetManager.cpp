@@ -22,7 +22,7 @@ const juce::Identifier presetNameAttribute { "presetName" }, presetIndexAttribut
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::File folder)
     : parameters (tree), presetFolder (std::move (folder)), presetDirectory (presetFolder)
 {
-    presetValues = currentValues();
+    presetValues = grumvale::takeSnapshot (parameters);
 }
 
 void PresetManager::setPresetFolder (const juce::File& folder)
@@ -43,30 +43,16 @@ juce::File PresetManager::getPresetDirectory() const
     return presetDirectory;
 }
 
-std::array<float, grumvale::numParameters> PresetManager::currentValues() const
-{
-    std::array<float, grumvale::numParameters> values {};
-    for (int i = 0; i < grumvale::numParameters; ++i)
-        values[(size_t) i] = parameters.getParameter (grumvale::parameterIdString (i))->getValue();
-    return values;
-}
-
 bool PresetManager::isModified() const
 {
-    const auto now = currentValues();
+    const auto now = grumvale::takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
-    if (movedBeforeRestore)
-        return true;
-
-    for (int i = 0; i < grumvale::numParameters; ++i)
-        if (i != grumvale::indexOf ("pageNum") && now[(size_t) i] != presetValues[(size_t) i])
-            return true;
-    return false;
+    return movedBeforeRestore || grumvale::differsBeyondPage (now, presetValues);
 }
 
 void PresetManager::becomeCurrent (const juce::String& name, int index)
 {
-    const auto values = currentValues();
+    const auto values = grumvale::takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
     currentPresetName = name;
     currentIndex = index;
@@ -170,17 +156,10 @@ juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 
 void PresetManager::apply (const grumvale::presetfile::Values& values)
 {
+    grumvale::ParameterSnapshot normalised {};
     for (int i = 0; i < grumvale::numParameters; ++i)
-    {
-        auto* parameter = parameters.getParameter (grumvale::parameterIdString (i));
-        const float normalised = parameter->convertTo0to1 (values[(size_t) i]);
-        // Untouched parameters stay out of the host's automation lanes.
-        if (normalised == parameter->getValue())
-            continue;
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
-    }
+        normalised[(size_t) i] = parameters.getParameter (grumvale::parameterIdString (i))->convertTo0to1 (values[(size_t) i]);
+    grumvale::applySnapshot (parameters, normalised, false);
 }
 
 void PresetManager::resetToDefault()

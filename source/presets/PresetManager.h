@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/ParameterTable.h"
+#include "session/ParameterSnapshot.h"
 #include "presets/PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <mutex>
 
 // Loads, saves, steps through and resets presets for one plug-in instance.
@@ -84,7 +83,6 @@ private:
     void apply (const grumvale::presetfile::Values&);
     void becomeCurrent (const juce::String& name, int index);
     int currentListIndex() const;
-    std::array<float, grumvale::numParameters> currentValues() const;
 
     juce::AudioProcessorValueTreeState& parameters;
 
@@ -93,6 +91,6 @@ private:
     juce::String currentPresetName { "Default" };
     int currentIndex = -1;  // into factory then user presets; -1 after a reset or a file action
     bool movedBeforeRestore = false;
-    std::array<float, grumvale::numParameters> presetValues {};
+    grumvale::ParameterSnapshot presetValues {};
     juce::File presetFolder, presetDirectory;
 };

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/FxModulePopup.h"
 #include "editor/PluginEditor.h"
+#include "editor/ParameterTextField.h"
 #include "editor/PopupControls.h"
 #include "gui/GuiTestSupport.h"
 #include "layout/WindowLayout.h"
@@ -280,6 +281,98 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     auto olderSession = reopen (olderState);
     window = std::make_unique<GrumvaleAudioProcessorEditor> (*olderSession);
     EXPECT_EQ (window->getPresetBox().getText(), "Default");
+}
+
+// Each kind of edit the window makes is one step back and one step forward,
+// however many parameters or movements it took.
+TEST_F (EditorWithPresets, UndoAndRedoTakeEachEditOfTheWindowAsOneStep)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        { "a knob dragged", [this] {
+             auto& knob = dynamic_cast<juce::Slider&> (child ("bassStackMix"));
+             knob.mouseDown (guitest::mouseEvent (knob, { 20, 100 }));
+             for (int step = 1; step <= 10; ++step)
+                 knob.mouseDrag (guitest::mouseEvent (knob, { 20, 100.0f - 4.0f * (float) step }));
+             knob.mouseUp (guitest::mouseEvent (knob, { 20, 60 }));
+         } },
+        { "a value typed", [this] {
+             auto& field = dynamic_cast<grumvale::ParameterTextField&> (child ("monoFreq"));
+             field.showEditor();
+             field.getCurrentTextEditor()->setText ("250 Hz", false);
+             field.hideEditor (false);
+         } },
+        { "a button", [this] { dynamic_cast<juce::Button&> (child ("phase")).setToggleState (true, juce::sendNotificationSync); } },
+        { "a settings popup row", [this] {
+             dynamic_cast<juce::Button&> (child ("gear2")).onClick();
+             dynamic_cast<juce::Button&> (*editor->getPopup().findChildWithID ("wobblerMonoSplit")).setToggleState (false, juce::sendNotificationSync);
+         } },
+        { "a preset load", [this] { dynamic_cast<juce::Button&> (child ("nextPreset")).onClick(); } },
+        { "Reset", [this] { editor->handleMenuResult (1); } },
+    };
+
+    auto& history = processor.getEditHistory();
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.what);
+        const auto before = grumvale::takeSnapshot (processor.parameters);
+        edit.make();
+        const auto after = grumvale::takeSnapshot (processor.parameters);
+        ASSERT_TRUE (grumvale::differsBeyondPage (before, after)) << "the edit changed something";
+        ASSERT_TRUE (history.canUndo());
+
+        editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+        EXPECT_FALSE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), before));
+        editor->handleMenuResult (GrumvaleAudioProcessorEditor::redoItem);
+        EXPECT_FALSE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), after));
+    }
+
+    // Host automation is no edit of the window's.
+    const auto beforeAutomation = grumvale::takeSnapshot (processor.parameters);
+    setPlain ("output", -6.0f);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+    EXPECT_EQ (plain ("output"), -6.0f);
+    EXPECT_TRUE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), beforeAutomation));
+}
+
+// Two settings to compare: the switch swaps them, a copy makes them alike,
+// and both come back with the session.
+TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSession)
+{
+    const auto& slots = processor.getSettingsSlots();
+    setPlain ("bassStackMix", 30.0f);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    EXPECT_EQ (slots.getActive(), grumvale::SettingsSlots::b);
+    EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "B starts as a copy of A";
+
+    setPlain ("bassStackMix", 80.0f);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    EXPECT_EQ (plain ("bassStackMix"), 30.0f);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+    EXPECT_EQ (plain ("bassStackMix"), 80.0f) << "a switch is an edit like any other";
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::redoItem);
+    EXPECT_EQ (plain ("bassStackMix"), 30.0f);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    GrumvaleAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    auto& restoredSlots = restored.getSettingsSlots();
+    EXPECT_EQ (restoredSlots.getActive(), grumvale::SettingsSlots::a);
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("bassStackMix")->load(), 30.0f);
+    restoredSlots.switchSlot();
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("bassStackMix")->load(), 80.0f) << "B came back too";
+
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::copyAToBItem);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "B is now A's copy";
+    setPlain ("bassStackMix", 55.0f);
+    editor->handleMenuResult (GrumvaleAudioProcessorEditor::copyAToBItem);
+    EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "copying A over the B in use brings A in";
 }
 
 TEST_F (EditorWithPresets, SavingAsksBeforeReplacingAndReportsFailures)
