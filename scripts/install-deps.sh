@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need.
+# Installs every Debian package the build, the tests, the demo and the package need.
 # Idempotent: apt-get skips what is already there.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libx11-dev xvfb xauth
+  dpkg-dev file lintian desktop-file-utils
 )
 
 sudo_if_needed() {

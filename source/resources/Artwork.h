@@ -46,4 +46,9 @@ void paintWindowLayers (juce::Graphics&, const EmbeddedFont&, int page);
 // coordinates; the rest stays transparent.
 void paintPopupPanel (juce::Graphics&);
 
+// The standalone application's icon: the title's mark on the window's dark
+// panel, a rounded square filling `size` x `size` pixels, transparent beyond
+// its corners.
+void paintIcon (juce::Graphics&, float size);
+
 } // namespace grumvale::artwork

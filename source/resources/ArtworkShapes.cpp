@@ -79,6 +79,28 @@ void drawGear (juce::Graphics& g, juce::Point<float> centre, float radius, juce:
     g.fillPath (gear);
 }
 
+void drawMark (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    const Tile outline { centre, radius };
+    g.setColour (juce::Colours::white);
+    g.strokePath (outline.outline (radius * 0.18f), juce::PathStrokeType (2.2f));
+
+    juce::Path wave;
+    const float width = radius * 1.15f;
+    for (int i = 0; i <= 48; ++i)
+    {
+        const float t = (float) i / 48.0f;
+        const float x = centre.x - width / 2.0f + width * t;
+        const float cycles = 2.0f - t;
+        const float y = centre.y - radius * 0.38f * (1.0f - 0.45f * t) * std::sin (juce::MathConstants<float>::twoPi * cycles * t);
+        if (i == 0)
+            wave.startNewSubPath (x, y);
+        else
+            wave.lineTo (x, y);
+    }
+    g.strokePath (wave, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 void drawText (juce::Graphics& g, const EmbeddedFont& face, const juce::String& text, juce::Rectangle<float> area,
                float height, float kerning, juce::Justification justification, juce::Colour colour)
 {

@@ -41,6 +41,11 @@ Tile tile (int index);
 
 void drawGear (juce::Graphics&, juce::Point<float> centre, float radius, juce::Colour);
 
+// The maker's mark, in white: a hexagon, as the engine tiles, holding a wave
+// that falls an octave at each half cycle. Its strokes are sized for a radius
+// of about 19; draw it through a transform to make it larger.
+void drawMark (juce::Graphics&, juce::Point<float> centre, float radius);
+
 // Text in the design face, placed in an area of the window.
 void drawText (juce::Graphics&, const EmbeddedFont&, const juce::String&, juce::Rectangle<float> area,
                float height, float kerning, juce::Justification, juce::Colour);

@@ -3,8 +3,6 @@
 
 #include "layout/WindowLayout.h"
 
-#include <cmath>
-
 namespace grumvale::artwork
 {
 
@@ -54,30 +52,6 @@ void paintPresetBar (juce::Graphics& g)
     }
 }
 
-// The mark: a hexagon, as the engine tiles, holding a wave that falls an
-// octave at each half cycle.
-void paintMark (juce::Graphics& g, juce::Point<float> centre, float radius)
-{
-    const Tile outline { centre, radius };
-    g.setColour (juce::Colours::white);
-    g.strokePath (outline.outline (radius * 0.18f), juce::PathStrokeType (2.2f));
-
-    juce::Path wave;
-    const float width = radius * 1.15f;
-    for (int i = 0; i <= 48; ++i)
-    {
-        const float t = (float) i / 48.0f;
-        const float x = centre.x - width / 2.0f + width * t;
-        const float cycles = 2.0f - t;
-        const float y = centre.y - radius * 0.38f * (1.0f - 0.45f * t) * std::sin (juce::MathConstants<float>::twoPi * cycles * t);
-        if (i == 0)
-            wave.startNewSubPath (x, y);
-        else
-            wave.lineTo (x, y);
-    }
-    g.strokePath (wave, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-}
-
 void paintTitle (juce::Graphics& g, const EmbeddedFont& face)
 {
     const float centreX = layout::spectrumDisplay.centre().x;
@@ -91,7 +65,7 @@ void paintTitle (juce::Graphics& g, const EmbeddedFont& face)
     constexpr float markRadius = 19.0f, markGap = 14.0f;
     const float left = centreX - (titleWidth + markRadius * 1.8f + markGap) / 2.0f;
 
-    paintMark (g, { left + markRadius * 0.9f, 104.0f }, markRadius);
+    drawMark (g, { left + markRadius * 0.9f, 104.0f }, markRadius);
 
     g.setColour (juce::Colours::white);
     g.setFont (titleFont);

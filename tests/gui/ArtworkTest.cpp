@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace grumvale;
 
 namespace
@@ -185,4 +187,37 @@ TEST_F (ArtworkTest, CompositeRendersOnlyWhenPageOrScaleChange)
     EXPECT_EQ (composite.renderCount(), 4);
     EXPECT_EQ (composite.imageFor (4, 1.5f).getWidth(), 1440);
     EXPECT_EQ (target.getPixelAt (700, 450), composite.imageFor (4, 1.5f).getPixelAt (700, 450));
+}
+
+TEST_F (ArtworkTest, IconIsTheWhiteMarkCentredOnTheDarkPanelAtAnySize)
+{
+    std::map<int, double> whiteShare;
+    for (const int size : { 32, 64, 256 })
+    {
+        const auto icon = guitest::draw (size, size, [size] (juce::Graphics& g) { artwork::paintIcon (g, (float) size); });
+        const auto edge = icon.getPixelAt (size / 2, size - 2);
+
+        EXPECT_TRUE (guitest::isTransparent (icon.getPixelAt (0, 0))) << size << ": the corners are rounded off";
+        EXPECT_EQ (edge.getAlpha(), 255) << size << ": the panel fills the square";
+        EXPECT_LT (guitest::brightness (edge), 0.25f) << size;
+
+        int white = 0;
+        juce::Image marks (juce::Image::ARGB, size, size, true);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (guitest::isWhite (icon.getPixelAt (x, y), 60))
+                {
+                    ++white;
+                    marks.setPixelAt (x, y, juce::Colours::white);
+                }
+        whiteShare[size] = (double) white / (size * size);
+
+        const auto centre = inkCentre (marks, marks.getBounds());
+        EXPECT_NEAR (centre.x, size / 2.0f, size * 0.06f) << size;
+        EXPECT_NEAR (centre.y, size / 2.0f, size * 0.06f) << size;
+    }
+
+    // The strokes grow with the icon, so the mark keeps its weight.
+    EXPECT_GT (whiteShare[256], 0.05);
+    EXPECT_NEAR (whiteShare[64], whiteShare[256], whiteShare[256] * 0.25);
 }

@@ -104,6 +104,25 @@ TEST_F (RenderTool, RendersAWavThroughTheBuiltPlugin)
     EXPECT_NEAR (audio.getRMSLevel (0, 48000, 48000), 0.5f / std::sqrt (2.0f), 0.01f) << "aligned to the input";
 }
 
+TEST_F (RenderTool, WithoutAPluginPathLoadsTheUsersCopyElseTheSystems)
+{
+    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", directory.getFullPathName().toRawUTF8(), 1);
+
+    const std::vector<std::tuple<pluginhost::Format, const char*, const char*>> cases {
+        { pluginhost::Format::vst3, ".vst3/Grumvale.vst3", "/usr/lib/vst3/Grumvale.vst3" },
+        { pluginhost::Format::lv2, ".lv2/Grumvale.lv2", "/usr/lib/lv2/Grumvale.lv2" },
+    };
+    for (const auto& [format, userCopy, systemCopy] : cases)
+    {
+        EXPECT_EQ (pluginhost::installedBundle (format), juce::File (systemCopy)) << userCopy;
+        EXPECT_TRUE (directory.getChildFile (userCopy).createDirectory());
+        EXPECT_EQ (pluginhost::installedBundle (format), directory.getChildFile (userCopy));
+    }
+
+    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+}
+
 TEST_F (RenderTool, RejectsBadRequestsWithAMessageAndWritesNothing)
 {
     const auto textFile = directory.getChildFile ("notes.wav");

@@ -77,8 +77,9 @@ bool isLv2 (const juce::AudioPluginInstance& instance)
 
 juce::File installedBundle (Format format)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return format == Format::lv2 ? home.getChildFile (".lv2/Grumvale.lv2") : home.getChildFile (".vst3/Grumvale.vst3");
+    const juce::String bundle = format == Format::lv2 ? "lv2/Grumvale.lv2" : "vst3/Grumvale.vst3";
+    const auto userCopy = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("." + bundle);
+    return userCopy.exists() ? userCopy : juce::File ("/usr/lib/" + bundle);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, Format formatKind, double sampleRate,

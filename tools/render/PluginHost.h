@@ -15,7 +15,9 @@ enum class Format
     lv2
 };
 
-// Where the installing script puts the bundle: ~/.vst3 or ~/.lv2.
+// The bundle to load when none is named: the user's copy in ~/.vst3 or ~/.lv2
+// (where scripts/demo.sh puts it), else the system's in /usr/lib/vst3 or
+// /usr/lib/lv2 (where the Debian package puts it), as hosts search them.
 juce::File installedBundle (Format);
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, Format, double sampleRate, int blockSize,
