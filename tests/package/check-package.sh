@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
 deb="$build/package/grumvale_${version}_amd64.deb"
+mkdir -p "$build/package"
 rm -f "$deb"
 cpack --config "$build/CPackConfig.cmake" > "$build/package/cpack.log" 2>&1 || { cat "$build/package/cpack.log"; exit 1; }
 [ -f "$deb" ] || { echo "FAIL: cpack made no $deb"; exit 1; }
