@@ -43,7 +43,7 @@ const std::array<juce::String, gridFrequencies.size()>& captions()
         for (size_t i = 0; i < gridFrequencies.size(); ++i)
         {
             const int hz = gridFrequencies[i];
-            result[i] = hz < 1000 ? juce::String (hz) : juce::String (hz / 1000.0, 1) + "k";
+            result[i] = hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
         }
         return result;
     }();
@@ -157,10 +157,16 @@ void MainVisualizer::paintGrid (juce::Graphics& g, float width, float height) co
 
     g.setColour (captionColour);
     g.setFont (9.0f);
+    // The outermost lines sit on the edges: their captions move inside.
+    const auto inside = juce::Rectangle<int> (0, 0, (int) width, (int) height).reduced (3, 0);
     for (size_t i = 0; i < gridFrequencies.size(); ++i)
     {
         const juce::Rectangle<int> box ((int) (xOf ((float) gridFrequencies[i], width) - 20.0f), (int) (height - 15.0f), 40, 12);
-        g.drawText (captions()[i], box, juce::Justification::centred, true);
+        const auto placed = box.constrainedWithin (inside);
+        const auto justification = placed.getX() > box.getX() ? juce::Justification::centredLeft
+                                   : placed.getX() < box.getX() ? juce::Justification::centredRight
+                                                                : juce::Justification::centred;
+        g.drawText (captions()[i], placed, justification, true);
     }
 }
 

@@ -97,11 +97,20 @@ TEST (MainVisualizer, WithoutAProcessorDrawsItsGridCaptionsAndBorderOnly)
     EXPECT_EQ (image.getPixelAt (0, 50), juce::Colour (0xff333333)) << "border";
     EXPECT_EQ (image.getPixelAt (310, 50), juce::Colour (0xff333333)) << "border";
 
-    int captionPixels = 0;  // "1.0k" under the 1 kHz line, x about 176
-    for (int y = 92; y < 100; ++y)
-        for (int x = 156; x < 196; ++x)
-            captionPixels += image.getPixelAt (x, y).getRed() > 0x20 ? 1 : 0;
-    EXPECT_GT (captionPixels, 10);
+    const auto captionPixels = [&image] (int fromX, int toX) {
+        int pixels = 0;
+        for (int y = 92; y < 100; ++y)
+            for (int x = fromX; x < toX; ++x)
+                pixels += image.getPixelAt (x, y).getRed() > 0x20 ? 1 : 0;
+        return pixels;
+    };
+    EXPECT_GT (captionPixels (156, 196), 10) << "\"1k\" under the 1 kHz line, x about 176";
+
+    // "20" and "20k" stand on the edge lines: they move inside whole, with a
+    // margin, rather than being cut in half by the border.
+    EXPECT_GT (captionPixels (3, 10), 6) << "the first digit of \"20\"";
+    EXPECT_GT (captionPixels (300, 308), 6) << "the \"k\" of \"20k\"";
+    EXPECT_EQ (captionPixels (1, 3) + captionPixels (308, 310), 0) << "the margins stay clear";
 
     for (int x = 1; x < 310; ++x)
     {
