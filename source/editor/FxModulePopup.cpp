@@ -83,20 +83,27 @@ juce::String FxModulePopup::getModuleName (int slot, int page)
     return toString (artwork::captionsForPage (module / modulesPerPage + 1)[(size_t) (module % modulesPerPage)].title);
 }
 
+// Every control of the engine, in the order its panel shows them, then the
+// ones only this sheet offers.
 std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot, int page)
 {
     if (slot == -1)
-        return { rowFor ("bassStackQuality", "Quality"), rowFor ("bassStackSolo", "Solo") };
+        return { rowFor ("bassStackIn", "In"), rowFor ("bassStackOut", "Out"), rowFor ("bassStackOct", "Octave"),
+                 rowFor ("bassStackMix", "Mix"), rowFor ("bassStackQuality", "Quality"), rowFor ("bassStackSolo", "Solo") };
     if (slot == -2)
-        return { rowFor ("subEngineWave", "Wave"), rowFor ("subEngineQuality", "Quality"), rowFor ("subEngineSolo", "Solo") };
+        return { rowFor ("subEngineIn", "In"), rowFor ("subEngineOut", "Out"), rowFor ("subEngineSpd", "Glide"),
+                 rowFor ("subEngineMix", "Mix"), rowFor ("subEngineWave", "Wave"), rowFor ("subEngineQuality", "Quality"),
+                 rowFor ("subEngineSolo", "Solo") };
 
-    switch (moduleNumber (slot, page))
-    {
-        case 0: return { rowFor ("wobblerDepth", "Depth"), rowFor ("wobblerMonoSplit", "Mono Split"), rowFor ("wobblerQuality", "Quality") };
-        case 1: return { rowFor ("rumblerDepth", "Depth"), rowFor ("rumblerMonoSplit", "Mono Split"), rowFor ("rumblerQuality", "Quality") };
-        case 2: return { rowFor ("shakerDepth", "Depth"), rowFor ("shakerMonoSplit", "Mono Split"), rowFor ("shakerQuality", "Quality") };
-        default: return {};
-    }
+    static constexpr std::array<const char*, 3> modulationEngines { "wobbler", "rumbler", "shaker" };
+    const int module = moduleNumber (slot, page);
+    if (! juce::isPositiveAndBelow (module, (int) modulationEngines.size()))
+        return {};
+
+    const std::string engine = modulationEngines[(size_t) module];
+    const auto row = [&engine] (const char* suffix, const char* name) { return rowFor (engine + suffix, name); };
+    return { row ("In", "In"), row ("Out", "Out"), row ("Rate", "Rate"), row ("Mix", "Mix"),
+             row ("Depth", "Depth"), row ("MonoSplit", "Mono Split"), row ("Quality", "Quality") };
 }
 
 void FxModulePopup::showModule (int slot)
@@ -142,11 +149,18 @@ void FxModulePopup::buildControls (int slot)
 {
     clearControls();
 
+    // The rows share the panel below the title evenly, as far apart as
+    // reads well, the whole block centred there.
+    const auto rows = getModuleControls (slot);
+    const auto panel = layout::popupPanel.rect();
+    const int areaTop = rowTop, areaHeight = panel.getBottom() - bottomMargin - areaTop;
+    const int pitch = rows.empty() ? rowPitch : std::min (rowPitch, areaHeight / (int) rows.size());
+    const int top = areaTop + (areaHeight - pitch * (int) rows.size()) / 2 + (pitch - rowHeight) / 2;
     const int left = (getWidth() - controlWidth - nameWidth - valueWidth - 2 * columnGap) / 2;
     int row = 0;
-    for (const auto& spec : getModuleControls (slot))
+    for (const auto& spec : rows)
     {
-        const int y = rowTop + rowPitch * row++;
+        const int y = top + pitch * row++;
         auto* parameter = parameters.getParameter (spec.parameterId);
 
         auto name = std::make_unique<juce::Label> (spec.parameterId + "Name", spec.displayName);

@@ -60,7 +60,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    static constexpr int rowTop = 114, rowPitch = 38, rowHeight = 32;
+    static constexpr int rowTop = 114, rowPitch = 50, rowHeight = 32, bottomMargin = 24;
     static constexpr int nameWidth = 130, controlWidth = 194, valueWidth = 130, columnGap = 10;
 
 private:

@@ -35,6 +35,13 @@ juce::String formatParameterValue (double value, const juce::String& id)
         return decibels (value, base);
     if (id == "reverbTail")
         return base + " s";
+    // The engines' own rows: their gains, LFO rates and glide.
+    if (id.endsWith ("In") || id.endsWith ("Out"))
+        return decibels (value, base);
+    if (id.endsWith ("Rate"))
+        return base + " Hz";
+    if (id.endsWith ("Spd"))
+        return base + " ms";
     if (idContainsAny (id, { "freq", "Freq" }))
         return thousandsOr (value, base, " kHz", " Hz");
     if (idContainsAny (id, { "time", "Time", "delay", "Delay", "attack", "Attack", "release", "Release" }))

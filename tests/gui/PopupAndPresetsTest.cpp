@@ -20,7 +20,8 @@ TEST (FormatParameterValue, UnitsFollowTheParameterId)
         { 250.0, "attackTime", "250.00 ms" },   { 2500.0, "release", "2.50 s" },     { -70.0, "outputGain", "-inf dB" },
         { -6.0, "input", "-6.00 dB" },          { 0.7, "delayPingPong", "On" },       { 0.2, "delayPingPong", "Off" },
         { 3.0, "somethingElse", "3.00" },       { 1.5, "reverbTail", "1.50 s" },       { 0.5, "delayFeedback", "0.50" },
-        { -0.001, "shakerMix", "0.00 %" },
+        { -0.001, "shakerMix", "0.00 %" },     { -6.0, "wobblerIn", "-6.00 dB" },    { 2.0, "bassStackOut", "2.00 dB" },
+        { 3.0, "shakerRate", "3.00 Hz" },      { 15.0, "subEngineSpd", "15.00 ms" },
     };
     for (const auto& [value, id, text] : cases)
         EXPECT_EQ (formatParameterValue (value, id), text) << id << " " << value;
@@ -35,10 +36,21 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
         std::vector<std::pair<const char*, ControlKind>> rows;
     };
     const std::vector<Case> cases {
-        { -1, 1, "BASS STACK", { { "bassStackQuality", ControlKind::dropdown }, { "bassStackSolo", ControlKind::toggle } } },
-        { -2, 4, "SUB ENGINE", { { "subEngineWave", ControlKind::dropdown }, { "subEngineQuality", ControlKind::dropdown }, { "subEngineSolo", ControlKind::toggle } } },
-        { 0, 1, "Wobbler", { { "wobblerDepth", ControlKind::slider }, { "wobblerMonoSplit", ControlKind::toggle }, { "wobblerQuality", ControlKind::dropdown } } },
-        { 2, 1, "Shaker", { { "shakerDepth", ControlKind::slider }, { "shakerMonoSplit", ControlKind::toggle }, { "shakerQuality", ControlKind::dropdown } } },
+        { -1, 1, "BASS STACK", { { "bassStackIn", ControlKind::slider }, { "bassStackOut", ControlKind::slider },
+                                 { "bassStackOct", ControlKind::dropdown }, { "bassStackMix", ControlKind::slider },
+                                 { "bassStackQuality", ControlKind::dropdown }, { "bassStackSolo", ControlKind::toggle } } },
+        { -2, 4, "SUB ENGINE", { { "subEngineIn", ControlKind::slider }, { "subEngineOut", ControlKind::slider },
+                                 { "subEngineSpd", ControlKind::slider }, { "subEngineMix", ControlKind::slider },
+                                 { "subEngineWave", ControlKind::dropdown }, { "subEngineQuality", ControlKind::dropdown },
+                                 { "subEngineSolo", ControlKind::toggle } } },
+        { 0, 1, "Wobbler", { { "wobblerIn", ControlKind::slider }, { "wobblerOut", ControlKind::slider },
+                             { "wobblerRate", ControlKind::slider }, { "wobblerMix", ControlKind::slider },
+                             { "wobblerDepth", ControlKind::slider }, { "wobblerMonoSplit", ControlKind::toggle },
+                             { "wobblerQuality", ControlKind::dropdown } } },
+        { 2, 1, "Shaker", { { "shakerIn", ControlKind::slider }, { "shakerOut", ControlKind::slider },
+                            { "shakerRate", ControlKind::slider }, { "shakerMix", ControlKind::slider },
+                            { "shakerDepth", ControlKind::slider }, { "shakerMonoSplit", ControlKind::toggle },
+                            { "shakerQuality", ControlKind::dropdown } } },
         { 0, 2, "Enhance", {} },
         { 0, 5, "Odd Sat", {} },
         { 2, 7, "Limit", {} },
@@ -63,7 +75,7 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
             EXPECT_EQ (rows[i].kind, c.rows[i].second);
         }
     }
-    EXPECT_EQ (FxModulePopup::getModuleControls (-2, 1)[0].choices.size(), 5);
+    EXPECT_EQ (FxModulePopup::getModuleControls (-2, 1)[4].choices.size(), 5);
 }
 
 TEST (PopupControls, SliderThumbTravelsInsideTheTrackAndTheTickShowsWhenOn)
@@ -156,13 +168,27 @@ TEST_F (EditorWithPresets, PopupHidesAndRestoresExactlyThePagesControls)
     for (auto* c : editor->getCanvas().getChildren())
         EXPECT_EQ (c->isVisible(), c == &popup) << c->getComponentID();
 
-    // The rows sit in their columns, one under the other.
-    auto* quality = popup.findChildWithID ("bassStackQuality");
-    auto* solo = popup.findChildWithID ("bassStackSolo");
-    ASSERT_NE (quality, nullptr);
-    ASSERT_NE (solo, nullptr);
-    EXPECT_EQ (quality->getBounds(), juce::Rectangle<int> (383, 114, 194, 32));
-    EXPECT_EQ (solo->getBounds(), juce::Rectangle<int> (383, 152, 194, 32));
+    // Every control of the engine, in one column, evenly spaced over the
+    // panel below the title rather than crowded at its top.
+    std::vector<juce::Rectangle<int>> rows;
+    for (const auto& row : FxModulePopup::getModuleControls (-1, 1))
+    {
+        auto* control = popup.findChildWithID (row.parameterId);
+        ASSERT_NE (control, nullptr) << row.parameterId;
+        rows.push_back (control->getBounds());
+    }
+    ASSERT_EQ (rows.size(), 6u);
+    const auto panel = layout::popupPanel.rect();
+    const int pitch = rows[1].getY() - rows[0].getY();
+    for (size_t i = 1; i < rows.size(); ++i)
+    {
+        EXPECT_EQ (rows[i].getX(), rows[0].getX());
+        EXPECT_EQ (rows[i].getY() - rows[i - 1].getY(), pitch);
+        EXPECT_GT (rows[i].getY(), rows[i - 1].getBottom()) << "rows do not touch";
+    }
+    EXPECT_GE (rows.front().getY(), popup.findChildWithID ("title")->getBottom());
+    EXPECT_LE (rows.back().getBottom(), panel.getBottom());
+    EXPECT_GT (rows.back().getBottom() - rows.front().getY(), panel.getHeight() / 2) << "spread over the panel";
 
     // A host change while the popup is open shows on its rows, and the page rules wait for it to close.
     setPlain ("pageNum", 1.0f);
@@ -202,7 +228,7 @@ TEST_F (EditorWithPresets, PopupRowsEditParametersAndFollowTheHost)
             label->timerCallback();
             values.push_back (label->getText());
         }
-    EXPECT_EQ (values, (std::vector<juce::String> { "40.00 %", "Off", "" }));
+    EXPECT_EQ (values, (std::vector<juce::String> { "0.00 dB", "0.00 dB", "3.00 Hz", "0.00 %", "40.00 %", "Off", "" }));
 
     dynamic_cast<juce::Button&> (*popup.findChildWithID ("close")).onClick();
     EXPECT_FALSE (popup.isOpen());
