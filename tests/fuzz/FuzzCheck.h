@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/ParameterTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz
+{
+
+// A broken promise names itself and aborts: libFuzzer keeps the input as a
+// crash, and the corpus runner's test fails with the file it was reading.
+inline void expect (bool holds, const char* promise)
+{
+    if (holds)
+        return;
+
+    std::fprintf (stderr, "fuzz finding: %s\n", promise);
+    std::abort();
+}
+
+// What every reader promises about a value it lets through.
+inline bool isUsableValue (int index, double value)
+{
+    const auto& spec = grumvale::parameterTable[(size_t) index];
+    return std::isfinite (value) && value >= spec.minimum && value <= spec.maximum;
+}
+
+} // namespace fuzz

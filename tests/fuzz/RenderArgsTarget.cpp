@@ -1,0 +1,39 @@
+#include "FuzzCheck.h"
+#include "FuzzTargets.h"
+
+#include "render/RenderOptions.h"
+
+#include <algorithm>
+
+int fuzz::renderArguments (const std::uint8_t* data, std::size_t size)
+{
+    // One argument a line, decoded from UTF-8 as the tool's main decodes argv.
+    const auto args = juce::StringArray::fromLines (juce::String::fromUTF8 (reinterpret_cast<const char*> (data),
+                                                                           (int) std::min (size, (std::size_t) 1 << 20)));
+    const auto result = parseRenderOptions (args);
+
+    if (result.helpRequested)
+    {
+        expect (! result.options.has_value() && result.error.isEmpty(), "asking for help renders nothing");
+        return 0;
+    }
+    if (! result.options.has_value())
+    {
+        expect (result.error.isNotEmpty(), "a refused command line says why");
+        return 0;
+    }
+
+    const auto& options = *result.options;
+    expect (options.blockSize >= 1 && options.blockSize <= 16384, "the block size is one the host can use");
+    expect (! options.state.has_value() || options.format == pluginhost::Format::vst3,
+            "a state blob is only taken for the VST3");
+    for (const auto& setting : options.settings)
+    {
+        expect (setting.index >= 0 && setting.index < grumvale::numParameters, "--set names a known parameter");
+        const auto& spec = grumvale::parameterTable[(size_t) setting.index];
+        expect (isUsableValue (setting.index, setting.plainValue), "--set values are finite and in range");
+        expect (spec.kind == grumvale::ParameterKind::floating || std::floor (setting.plainValue) == setting.plainValue,
+                "--set gives choices, switches and integers whole numbers");
+    }
+    return 0;
+}
