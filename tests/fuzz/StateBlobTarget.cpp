@@ -21,8 +21,8 @@ Values valuesOf (const juce::AudioProcessorValueTreeState& parameters)
     return values;
 }
 
-// Only PARAM children with a known ID, each at most once, with a number in
-// range where they carry a value: nothing else may reach replaceState.
+// Only PARAM children with a known ID, each at most once, holding nothing but
+// the ID and a number in range: nothing else may reach replaceState.
 void expectSanitised (const juce::XmlElement& root)
 {
     fuzz::expect (root.hasTagName ("PARAMS"), "an accepted blob holds a parameter tree");
@@ -35,6 +35,9 @@ void expectSanitised (const juce::XmlElement& root)
         fuzz::expect (index >= 0, "only known parameter IDs are let through");
         fuzz::expect (! seen[(size_t) index], "each parameter is let through at most once");
         seen.set ((size_t) index);
+        fuzz::expect (child->getNumAttributes() == (child->hasAttribute ("value") ? 2 : 1)
+                          && child->getNumChildElements() == 0,
+                      "a PARAM keeps nothing but its ID and value");
 
         // The tree holds floats: a clamped value written with a double's
         // digits may lie a hair outside a float bound and still be that bound.
