@@ -3,13 +3,24 @@
 
 #include "render/RenderOptions.h"
 
-#include <algorithm>
+#include <string>
 
 int fuzz::renderArguments (const std::uint8_t* data, std::size_t size)
 {
-    // One argument a line, decoded from UTF-8 as the tool's main decodes argv.
-    const auto args = juce::StringArray::fromLines (juce::String::fromUTF8 (reinterpret_cast<const char*> (data),
-                                                                           (int) std::min (size, (std::size_t) 1 << 20)));
+    // One argument a line, as bytes ending at a zero like argv's, decoded as
+    // the tool's main decodes them.
+    juce::StringArray args;
+    std::string argument;
+    for (std::size_t i = 0; i <= size; ++i)
+    {
+        if (i == size || data[i] == '\n')
+        {
+            args.add (argumentText (argument.c_str()));
+            argument.clear();
+        }
+        else
+            argument += (char) data[i];
+    }
     const auto result = parseRenderOptions (args);
 
     if (result.helpRequested)

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -64,6 +65,18 @@ CheckedSetting checkSetting (const juce::String& id, const juce::String& valueTe
         return { std::nullopt, "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (index) };
 
     return { RenderOptions::ParameterSetting { index, (float) *value }, {} };
+}
+
+juce::String argumentText (const char* bytes)
+{
+    const auto length = (int) std::strlen (bytes);
+    if (juce::CharPointer_UTF8::isValidString (bytes, length))
+        return juce::String::fromUTF8 (bytes, length);
+
+    juce::String text;
+    for (int i = 0; i < length; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
+    return text;
 }
 
 juce::String renderUsage()
