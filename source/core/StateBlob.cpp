@@ -2,6 +2,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/UntrustedXml.h"
+#include "core/Utf8.h"
 
 #include <bitset>
 
@@ -55,9 +56,9 @@ void sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcess
 }
 
 // Whether the text getXmlFromBinary would parse is safe to hand to JUCE's
-// parser: valid UTF-8 (JUCE's strings step past their end on anything else),
-// and the checks a preset file gets. A host restores whatever blob its project
-// holds, and a crash there takes the whole session down.
+// parser: canonical UTF-8, and the checks a preset file gets. A host restores
+// whatever blob its project holds, and a crash there takes the whole session
+// down.
 bool isSafeToParse (const void* data, int sizeInBytes)
 {
     const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
@@ -66,11 +67,12 @@ bool isSafeToParse (const void* data, int sizeInBytes)
 
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto length = juce::jmin (sizeInBytes - 8, declared);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (! utf8::isCanonical (bytes, length))
         return false;
 
     const auto text = juce::String::fromUTF8 (bytes, length);
     return ! untrustedxml::declaresDocumentType (text) && ! untrustedxml::hasProcessingInstructions (text)
+           && ! untrustedxml::hasOpenReference (text)
            && untrustedxml::nestingDepth (text) <= untrustedxml::deepestNesting;
 }
 } // namespace

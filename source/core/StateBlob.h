@@ -12,7 +12,7 @@ namespace grumvale
 void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 // The parameter tree held by a blob, ready for `replaceState`, or null when the
-// blob is not one of ours (text that is not UTF-8, a document type, processing
+// blob is not one of ours (text that is not canonical UTF-8, a document type, processing
 // instructions or deep nesting included). PARAM elements without a known ID
 // are dropped, the others keep only their ID and value;
 // values are clamped into their range, and a value that is not a finite number

@@ -17,6 +17,23 @@ bool hasProcessingInstructions (const juce::String& text)
     return afterDeclaration.contains ("<?");
 }
 
+bool hasOpenReference (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '&')
+            continue;
+
+        auto q = p + 1;
+        while (juce::CharacterFunctions::isLetterOrDigit (*q) || *q == '#')
+            ++q;
+        if (*q != ';')
+            return true;
+        p = q;
+    }
+    return false;
+}
+
 int nestingDepth (const juce::String& text)
 {
     int depth = 0, deepest = 0;

@@ -17,6 +17,10 @@ bool declaresDocumentType (const juce::String& text);
 // followed by text inside an element, and presets and states hold none.
 bool hasProcessingInstructions (const juce::String& text);
 
+// An "&" that no ";" closes: JUCE's parser steps past the end of a text that
+// ends inside a character reference. Well-formed XML holds none.
+bool hasOpenReference (const juce::String& text);
+
 // How deep elements nest, read without building anything. Quoted attribute
 // values, comments and declarations do not count.
 int nestingDepth (const juce::String& text);

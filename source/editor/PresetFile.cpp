@@ -1,6 +1,7 @@
 #include "editor/PresetFile.h"
 
 #include "core/UntrustedXml.h"
+#include "core/Utf8.h"
 
 #include <bitset>
 
@@ -82,6 +83,12 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce:
         return nullptr;
     }
 
+    if (untrustedxml::hasOpenReference (text))
+    {
+        whyNot = "The file holds an \"&\" that starts no complete reference.";
+        return nullptr;
+    }
+
     if (untrustedxml::nestingDepth (text) > untrustedxml::deepestNesting)
     {
         whyNot = "The file nests its elements deeper than any preset does.";
@@ -121,7 +128,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, juce::St
     if (! bytes.has_value())
         return nullptr;
 
-    return parseDocument (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), whyNot);
+    return parseDocument (utf8::fileText (bytes->getData(), (int) bytes->getSize()), whyNot);
 }
 
 std::optional<Values> parse (const juce::String& text, juce::String& whyNot)

@@ -1,6 +1,7 @@
 #include "render/RenderOptions.h"
 
 #include "core/ParameterTable.h"
+#include "core/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,13 +71,8 @@ CheckedSetting checkSetting (const juce::String& id, const juce::String& valueTe
 juce::String argumentText (const char* bytes)
 {
     const auto length = (int) std::strlen (bytes);
-    if (juce::CharPointer_UTF8::isValidString (bytes, length))
-        return juce::String::fromUTF8 (bytes, length);
-
-    juce::String text;
-    for (int i = 0; i < length; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
-    return text;
+    return grumvale::utf8::isCanonical (bytes, length) ? juce::String::fromUTF8 (bytes, length)
+                                                       : grumvale::utf8::latin1 (bytes, length);
 }
 
 juce::String renderUsage()
