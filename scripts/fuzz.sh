@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs each for the given number
 # of seconds (default 60), starting from its corpus in tests/fuzz/corpus/.
 # Inputs the fuzzer adds go to build-fuzz/corpus/<target>/, findings to
-# build-fuzz/findings/<target>/; a finding is fixed, minimised (-minimize_crash=1)
-# and added to the target's corpus, where ctest replays it.
+# build-fuzz/findings/<target>/ (an input that runs over 10 s counts as a
+# hang); a finding is fixed, minimised (-minimize_crash=1) and added to the
+# target's corpus, where ctest replays it.
 # Usage: scripts/fuzz.sh [seconds-per-target] [preset-file|state-blob|render-args]...
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,7 +32,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target" "$build/findings/$target"
     echo "== $target: $seconds s"
     "$build/tests/fuzz/grumvale-fuzz-$target" "$build/corpus/$target" "${seeds[@]}" \
-        -dict="$dict" -max_total_time="$seconds" -print_final_stats=1 \
+        -dict="$dict" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$target/" || status=1
 done
 exit $status

@@ -27,4 +27,12 @@ inline bool isUsableValue (int index, double value)
     return std::isfinite (value) && value >= spec.minimum && value <= spec.maximum;
 }
 
+// What the render tool promises on top: a choice, switch or integer is set to
+// a whole number, never rounded.
+inline bool isWholeWhereItMustBe (int index, float value)
+{
+    return grumvale::parameterTable[(size_t) index].kind == grumvale::ParameterKind::floating
+           || std::floor (value) == value;
+}
+
 } // namespace fuzz

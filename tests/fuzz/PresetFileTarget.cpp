@@ -13,8 +13,6 @@ const juce::File& presetOnDisk()
     static const juce::TemporaryFile file (grumvale::presetfile::extension);
     return file.getFile();
 }
-
-bool isWholeNumber (float value) { return std::floor (value) == value; }
 } // namespace
 
 int fuzz::presetFile (const std::uint8_t* data, std::size_t size)
@@ -44,10 +42,9 @@ int fuzz::presetFile (const std::uint8_t* data, std::size_t size)
     for (int i = 0; i < grumvale::numParameters; ++i)
     {
         const auto& setting = (*settings)[(size_t) i];
-        const auto& spec = grumvale::parameterTable[(size_t) i];
         expect (setting.index == i, "the render tool's settings are in table order");
         expect (isUsableValue (i, setting.plainValue), "the render tool sets only finite values in range");
-        expect (spec.kind == grumvale::ParameterKind::floating || isWholeNumber (setting.plainValue),
+        expect (isWholeWhereItMustBe (i, setting.plainValue),
                 "the render tool sets choices, switches and integers to whole numbers");
         expect (setting.plainValue == (*values)[(size_t) i], "the render tool renders what the window loads");
     }

@@ -41,9 +41,8 @@ int fuzz::renderArguments (const std::uint8_t* data, std::size_t size)
     for (const auto& setting : options.settings)
     {
         expect (setting.index >= 0 && setting.index < grumvale::numParameters, "--set names a known parameter");
-        const auto& spec = grumvale::parameterTable[(size_t) setting.index];
         expect (isUsableValue (setting.index, setting.plainValue), "--set values are finite and in range");
-        expect (spec.kind == grumvale::ParameterKind::floating || std::floor (setting.plainValue) == setting.plainValue,
+        expect (isWholeWhereItMustBe (setting.index, setting.plainValue),
                 "--set gives choices, switches and integers whole numbers");
     }
     return 0;
