@@ -1,6 +1,8 @@
 #include "core/StateBlob.h"
 
 #include "core/ParameterTable.h"
+#include "core/UntrustedXml.h"
+#include "core/Utf8.h"
 
 #include <bitset>
 
@@ -32,16 +34,46 @@ void sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcess
         {
             seen.set ((size_t) index);
 
-            if (child->hasAttribute (valueAttribute.toString()))
+            // Only the checked ID and value go on: the tree takes the first of
+            // repeated attributes but saves the last, and reads "base64:"
+            // ones as values too.
+            const bool hasValue = child->hasAttribute (valueAttribute.toString());
+            const auto valueText = child->getStringAttribute (valueAttribute.toString());
+            child->removeAllAttributes();
+            child->deleteAllChildElements();
+            child->setAttribute (idAttribute, parameterIdString (index));
+
+            if (hasValue)
             {
                 const float current = parameters.getRawParameterValue (parameterIdString (index))->load();
-                const auto parsed = parseFiniteNumber (child->getStringAttribute (valueAttribute.toString()));
+                const auto parsed = parseFiniteNumber (valueText);
                 child->setAttribute (valueAttribute, sanitisedPlainValue (index, parsed.value_or (current), current));
             }
         }
 
         child = next;
     }
+}
+
+// Whether the text getXmlFromBinary would parse is safe to hand to JUCE's
+// parser: canonical UTF-8, and the checks a preset file gets. A host restores
+// whatever blob its project holds, and a crash there takes the whole session
+// down.
+bool isSafeToParse (const void* data, int sizeInBytes)
+{
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0)
+        return true;  // getXmlFromBinary parses nothing
+
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, declared);
+    if (! utf8::isCanonical (bytes, length))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (bytes, length);
+    return ! untrustedxml::declaresDocumentType (text) && ! untrustedxml::hasProcessingInstructions (text)
+           && ! untrustedxml::hasOpenReference (text)
+           && untrustedxml::nestingDepth (text) <= untrustedxml::deepestNesting;
 }
 } // namespace
 
@@ -54,7 +86,7 @@ void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destinatio
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes,
                                                  const juce::AudioProcessorValueTreeState& parameters)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    if (data == nullptr || sizeInBytes <= 8 || ! isSafeToParse (data, sizeInBytes))
         return nullptr;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

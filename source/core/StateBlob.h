@@ -12,7 +12,9 @@ namespace grumvale
 void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
 // The parameter tree held by a blob, ready for `replaceState`, or null when the
-// blob is not one of ours. PARAM elements without a known ID are dropped;
+// blob is not one of ours (text that is not canonical UTF-8, a document type, processing
+// instructions or deep nesting included). PARAM elements without a known ID
+// are dropped, the others keep only their ID and value;
 // values are clamped into their range, and a value that is not a finite number
 // is replaced by the parameter's current value.
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes,

@@ -1,6 +1,8 @@
 #include "presets/PresetFile.h"
 
-#include <algorithm>
+#include "core/UntrustedXml.h"
+#include "core/Utf8.h"
+
 #include <bitset>
 
 namespace grumvale::presetfile
@@ -57,41 +59,6 @@ Values valuesOf (const juce::XmlElement& root)
     }
     return values;
 }
-
-// How deep elements nest, read without building anything: JUCE's parser
-// descends once per level, so a small file of nested tags could exhaust the
-// stack before any other check runs. Quoted attribute values, comments and
-// declarations do not count.
-int nestingDepth (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-
-        const auto next = *(p + 1);
-        if (next == '/')
-            --depth;
-        else if (next != '!' && next != '?')
-        {
-            // An opening tag; it nests unless it closes itself.
-            auto q = p + 1;
-            for (; ! q.isEmpty() && *q != '>'; ++q)
-                if (*q == '"' || *q == '\'')
-                    for (const auto open = *q++; ! q.isEmpty() && *q != open; ++q) {}
-            const bool selfClosing = ! q.isEmpty() && *(q - 1) == '/';
-            if (! selfClosing)
-                deepest = std::max (deepest, ++depth);
-            p = q.isEmpty() ? q - 1 : q;
-        }
-    }
-    return deepest;
-}
-
-// A preset is a root with one level of children; a little room for anything
-// a writer might wrap around the values.
-constexpr int deepestPresetNesting = 8;
 } // namespace
 
 Values defaultValues()
@@ -104,13 +71,25 @@ Values defaultValues()
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce::String& whyNot)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    if (untrustedxml::declaresDocumentType (text))
     {
         whyNot = "The file declares a document type, which presets never do.";
         return nullptr;
     }
 
-    if (nestingDepth (text) > deepestPresetNesting)
+    if (untrustedxml::hasProcessingInstructions (text))
+    {
+        whyNot = "The file holds processing instructions, which presets never do.";
+        return nullptr;
+    }
+
+    if (untrustedxml::hasOpenReference (text))
+    {
+        whyNot = "The file holds an \"&\" that starts no complete reference.";
+        return nullptr;
+    }
+
+    if (untrustedxml::nestingDepth (text) > untrustedxml::deepestNesting)
     {
         whyNot = "The file nests its elements deeper than any preset does.";
         return nullptr;
@@ -149,7 +128,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, juce::St
     if (! bytes.has_value())
         return nullptr;
 
-    return parseDocument (juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize()), whyNot);
+    return parseDocument (utf8::fileText (bytes->getData(), (int) bytes->getSize()), whyNot);
 }
 
 std::optional<Values> parse (const juce::String& text, juce::String& whyNot)

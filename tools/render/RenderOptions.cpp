@@ -1,9 +1,11 @@
 #include "render/RenderOptions.h"
 
 #include "core/ParameterTable.h"
+#include "core/Utf8.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -64,6 +66,13 @@ CheckedSetting checkSetting (const juce::String& id, const juce::String& valueTe
         return { std::nullopt, "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (index) };
 
     return { RenderOptions::ParameterSetting { index, (float) *value }, {} };
+}
+
+juce::String argumentText (const char* bytes)
+{
+    const auto length = (int) std::strlen (bytes);
+    return grumvale::utf8::isCanonical (bytes, length) ? juce::String::fromUTF8 (bytes, length)
+                                                       : grumvale::utf8::latin1 (bytes, length);
 }
 
 juce::String renderUsage()

@@ -37,6 +37,11 @@ struct ParseResult
 
 ParseResult parseRenderOptions (const juce::StringArray& args);
 
+// A command-line argument as text. Linux hands over bytes: canonical UTF-8 is
+// read as such and anything else byte by byte as Latin-1, since JUCE's strings
+// step past their end on malformed or overlong UTF-8.
+juce::String argumentText (const char* bytes);
+
 // A parameter's plain value given as text, checked against the parameter's
 // range (a whole number for a choice, bool or int); the error names `id`.
 struct CheckedSetting

@@ -197,7 +197,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (argumentText (argv[i]));
 
     // A bundle of another build may lack a parameter this tool knows.
     try
