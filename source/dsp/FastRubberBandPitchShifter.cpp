@@ -82,8 +82,7 @@ int FastRubberBandPitchShifter::optionsFor (int, int) noexcept
 // The stretcher sizes its window, and with it its delay, by the rate it is
 // told, whatever the rate it really runs at: the delay is about 130 ms of the
 // told rate. The fast quality tells it half the rate, which halves window and
-// delay; a quarter would leave a window too short for bass notes, which then
-// lose their fundamental. The high quality tells it the true rate, but no more
+// delay; a quarter shortens the delay by no more than a few milliseconds. The high quality tells it the true rate, but no more
 // than 48 kHz or half the true rate, whichever is more: that keeps its delay
 // at 88.2 and 96 kHz within the 70 ms these rates have always had.
 int FastRubberBandPitchShifter::stretcherRateFor (int quality, int rate) noexcept

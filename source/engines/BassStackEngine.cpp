@@ -33,7 +33,7 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     maximumLatency = 0;
     for (int q : { 0, 1 })
         for (float ratio : { 0.5f, 0.25f })
-            maximumLatency = std::max (maximumLatency, FastRubberBandPitchShifter::measuredLatency ((int) sampleRate, ratio, q));
+            maximumLatency = std::max (maximumLatency, SplitBandPitchShifter::measuredLatency ((int) sampleRate, ratio, q));
 
     inputDelay.prepare (preparedSpec);
     oneOctaveAlignment.prepare (preparedSpec);
@@ -69,8 +69,8 @@ std::unique_ptr<BassStackEngine::Shifters> BassStackEngine::makeShifters (int q)
     try
     {
         const int rate = (int) sampleRate;
-        made->layer[0] = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.5f, q);
-        made->layer[1] = std::make_unique<FastRubberBandPitchShifter> (rate, (size_t) numChannels, 0.25f, q);
+        made->layer[0] = std::make_unique<SplitBandPitchShifter> (rate, (size_t) numChannels, 0.5f, q);
+        made->layer[1] = std::make_unique<SplitBandPitchShifter> (rate, (size_t) numChannels, 0.25f, q);
         made->latency = std::max (made->layer[0]->getLatencySamples(), made->layer[1]->getLatencySamples());
     }
     catch (const std::exception&)
@@ -378,13 +378,13 @@ int BassStackEngine::layersFor (float octaveChoice) noexcept
 }
 
 // The shifters take at most 8192 samples a call.
-void BassStackEngine::shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer,
+void BassStackEngine::shiftInPieces (SplitBandPitchShifter& shifter, juce::AudioBuffer<float>& layer,
                                      int numSamples) noexcept
 {
     std::array<float*, 32> channels {};
-    for (int start = 0; start < numSamples; start += FastRubberBandPitchShifter::maxBlockSize)
+    for (int start = 0; start < numSamples; start += SplitBandPitchShifter::maxBlockSize)
     {
-        const int piece = std::min (FastRubberBandPitchShifter::maxBlockSize, numSamples - start);
+        const int piece = std::min (SplitBandPitchShifter::maxBlockSize, numSamples - start);
         for (int ch = 0; ch < numChannels; ++ch)
             channels[(size_t) ch] = layer.getWritePointer (ch, start);
         shifter.process (channels.data(), channels.data(), piece);

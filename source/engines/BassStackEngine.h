@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FastRubberBandPitchShifter.h"
+#include "dsp/SplitBandPitchShifter.h"
 #include "engines/AlignmentDelay.h"
 #include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
@@ -38,7 +38,7 @@ public:
     {
         enum State : int { ready, running, idle, resetting };
 
-        std::array<std::unique_ptr<FastRubberBandPitchShifter>, 2> layer;  // one and two octaves down
+        std::array<std::unique_ptr<SplitBandPitchShifter>, 2> layer;  // one and two octaves down
         std::array<std::atomic<int>, 2> state { { ready, ready } };
         int quality = 0;
         int latency = 0;
@@ -121,7 +121,7 @@ private:
     void updateLayers (int choice, int numSamples) noexcept;
     bool acquireShifter (int layer) noexcept;
     void releaseShifter (int layer) noexcept;
-    void shiftInPieces (FastRubberBandPitchShifter& shifter, juce::AudioBuffer<float>& layer, int numSamples) noexcept;
+    void shiftInPieces (SplitBandPitchShifter& shifter, juce::AudioBuffer<float>& layer, int numSamples) noexcept;
     void mixLayers (juce::AudioBuffer<float>& block) noexcept;
 
     float sampleRate = 44100.0f;

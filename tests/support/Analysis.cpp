@@ -110,4 +110,23 @@ double energyCentroid (const std::vector<float>& x, size_t from, size_t to)
     return energy > 0.0 ? weighted / energy : (double) from;
 }
 
+double envelopeOnset (const std::vector<float>& x, size_t from, size_t to, size_t window)
+{
+    to = std::min (to, x.size());
+    const size_t hop = std::max<size_t> (1, window / 4);
+    std::vector<double> envelope;
+    for (size_t i = from; i + window <= to; i += hop)
+    {
+        double sum = 0.0;
+        for (size_t k = i; k < i + window; ++k)
+            sum += (double) x[k] * x[k];
+        envelope.push_back (std::sqrt (sum / (double) window));
+    }
+    if (envelope.empty())
+        return (double) from;
+    const double threshold = 0.25 * *std::max_element (envelope.begin(), envelope.end());
+    const auto first = std::find_if (envelope.begin(), envelope.end(), [&] (double e) { return e >= threshold; });
+    return (double) from + (double) (first - envelope.begin()) * (double) hop + (double) window / 2.0;
+}
+
 } // namespace analysis

@@ -29,4 +29,9 @@ double envelopeLag (const float* input, const float* output, int count, int hop,
 // Energy centroid of x[from, to) in samples (to is clipped to the size).
 double energyCentroid (const std::vector<float>& x, std::size_t from, std::size_t to);
 
+// Where a note in x[from, to) is first heard: the first point where its RMS
+// envelope over windows of `window` samples reaches a quarter of its highest
+// value there, at a resolution of a quarter window.
+double envelopeOnset (const std::vector<float>& x, std::size_t from, std::size_t to, std::size_t window);
+
 } // namespace analysis

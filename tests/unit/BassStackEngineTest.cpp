@@ -45,7 +45,7 @@ std::vector<float> tone (double frequency, double seconds, float amplitude = 0.4
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
-// Smooth 0.3 s notes of a 110 Hz bass tone, one every 0.6 s.
+// Plucked 0.3 s notes of a 110 Hz bass tone, one every 0.6 s.
 std::vector<float> notes (double seconds)
 {
     std::vector<float> x ((size_t) (seconds * rate));
@@ -55,21 +55,20 @@ std::vector<float> notes (double seconds)
         double v = 0.0;
         for (int h = 1; h <= 4; ++h)
             v += std::sin (6.283185307179586 * 110.0 * h * t) / h;
-        x[i] = (float) (phase < 0.3 ? 0.3 * v * (0.5 - 0.5 * std::cos (6.283185307179586 * phase / 0.3)) : 0.0);
+        x[i] = (float) (phase < 0.3 ? 0.3 * v * std::min (1.0, phase / 0.002) * std::exp (-phase / 0.15) : 0.0);
     }
     return x;
 }
 
-// Average delay of the notes' energy centres, output against input.
+// Average delay of where the notes are first heard, output against input.
 double averageNoteDelay (const std::vector<float>& in, const std::vector<float>& out, int latency)
 {
-    using analysis::energyCentroid;
-    const auto period = (size_t) (0.6 * rate), note = (size_t) (0.3 * rate);
+    const auto period = (size_t) (0.6 * rate), note = (size_t) (0.3 * rate), window = (size_t) (0.005 * rate);
     double sum = 0.0;
     int count = 0;
     for (size_t start = period; start + period + (size_t) latency < in.size(); start += period, ++count)
-        sum += energyCentroid (out, start + (size_t) latency - note / 2, start + (size_t) latency + note + note / 2)
-               - energyCentroid (in, start, start + note);
+        sum += analysis::envelopeOnset (out, start + (size_t) latency - note / 2, start + (size_t) latency + note, window)
+               - analysis::envelopeOnset (in, start - note / 2, start + note, window);
     return sum / count;
 }
 
@@ -93,7 +92,7 @@ TEST (BassStack, OneOctaveDownArrivesAtTheEngineLatency)
     BassStackFixture timed (0.0f);
     const auto layer = timed.run (in);
     EXPECT_NEAR (averageNoteDelay (in, layer, timed.engine.getLatencySamples()), timed.engine.getLatencySamples(),
-                 0.0015 * rate);
+                 0.002 * rate);
 }
 
 TEST (BassStack, BothOctavesAreTheSumOfTheLayersAlignedAtTheLatency)
@@ -108,8 +107,8 @@ TEST (BassStack, BothOctavesAreTheSumOfTheLayersAlignedAtTheLatency)
     EXPECT_LT (worst, 1e-5f);
 
     const int latency = both.engine.getLatencySamples();
-    EXPECT_NEAR (averageNoteDelay (in, a, latency), latency, 0.0015 * rate) << "one octave down";
-    EXPECT_NEAR (averageNoteDelay (in, b, latency), latency, 0.01 * rate) << "two octaves down";
+    EXPECT_NEAR (averageNoteDelay (in, a, latency), latency, 0.002 * rate) << "one octave down";
+    EXPECT_NEAR (averageNoteDelay (in, b, latency), latency, 0.002 * rate) << "two octaves down";
 }
 
 TEST (BassStack, InputGainFeedsTheShiftersAndOutputGainScalesLayersAndScope)
@@ -367,14 +366,7 @@ TEST (BassStackInThePlugin, OctaveSwitchesWhileAToneRunsMakeNoClickAndSettleInTu
 }
 
 // A steady tone's fundamental reappears in each layer at its own level,
-// whatever the note from the lowest one each row names up to G3.
-//
-// Below those notes the layers lose the fundamental (48 kHz, E1 is MIDI 28):
-// the stretcher's window is too short to tell a low fundamental from its
-// second partial, the fast quality's, half as long, most of all. Fast, sine: E1 -4.0 dB (-1) and -4.2 dB (-2). Fast, four
-// partials, "-1": E1 -11.4, G1 -13.3, A#1 -29.4, C#2 -16.1, E2 -4.8 dB; "-2":
-// E1 -12.7, G1 -20.3, A#1 -15.5, C#2 -4.6, E2 -5.3 dB. High, four partials:
-// E1 -24.1 dB ("-1") and -15.3 dB ("-2").
+// whatever the note from E1 (48 kHz, MIDI 28) up to G3.
 TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
 {
     constexpr double toneRate = 48000.0;
@@ -399,13 +391,13 @@ TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
 
     struct Tones
     {
-        int quality, harmonics, lowestNote;
+        int quality, harmonics;
     };
-    const Tones rows[] = { { 0, 1, 31 }, { 0, 4, 43 }, { 1, 1, 28 }, { 1, 4, 31 } };
+    const Tones rows[] = { { 0, 1 }, { 0, 4 }, { 1, 1 }, { 1, 4 } };
 
     for (const auto& row : rows)
         for (const auto& choice : choices)
-            for (int note = row.lowestNote; note <= 55; note += 3)
+            for (int note = 28; note <= 55; note += 3)
             {
                 // With both layers, the lower one's second partial lands on the upper one's fundamental.
                 if (row.harmonics > 1 && choice.divisors.size() > 1)
@@ -442,28 +434,14 @@ TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
 
 // Whatever the octave choice and whichever engines play, the plug-in reports
 // one latency for a rate, an oversampling and a quality, and the Bass Stack's
-// notes arrive at it. Where a note lands moves by a few milliseconds with how
-// it meets the stretcher's hop grid, so the clicks are staggered and averaged.
-//
-// The clicks are checked only where they land within 2 ms. Elsewhere they land
-// at the same offset for every oversampling: 44.1 kHz fast -2.0 ms, 48 kHz fast
-// -2.3 ms, 48 kHz high +2.1 ms, 96 kHz either quality +2.8 ms.
+// notes are first heard at it, within 2 ms. The clicks are staggered against
+// the host's blocks and averaged.
 TEST (BassStackInThePlugin, ClicksArriveAtALatencyThatNoChoiceOrMixMoves)
 {
-    struct Setting
-    {
-        double hostRate;
-        int quality;
-        bool clicksAligned;
-    };
-    const Setting settings[] = { { 44100.0, 0, false }, { 44100.0, 1, true }, { 48000.0, 0, false },
-                                 { 48000.0, 1, false }, { 96000.0, 0, false }, { 96000.0, 1, false } };
-
-    for (const auto& setting : settings)
+    for (double hostRate : { 44100.0, 48000.0, 96000.0 })
+        for (int quality : { 0, 1 })
         for (int oversample : { 0, 1, 2, 3 })
         {
-            const double hostRate = setting.hostRate;
-            const int quality = setting.quality;
             SCOPED_TRACE (std::to_string ((int) hostRate) + " Hz, quality " + std::to_string (quality) + ", oversample "
                           + std::to_string (oversample));
             ProcessorHarness harness;
@@ -485,8 +463,6 @@ TEST (BassStackInThePlugin, ClicksArriveAtALatencyThatNoChoiceOrMixMoves)
                 }
             harness.setPlain ("subEngineMix", 0.0f);
             harness.setPlain ("wobblerMix", 0.0f);
-            if (! setting.clicksAligned)
-                continue;
 
             // Clicks of a plucked low string: 10 ms bursts of a 110 Hz tone.
             constexpr int clicks = 8;
@@ -510,8 +486,9 @@ TEST (BassStackInThePlugin, ClicksArriveAtALatencyThatNoChoiceOrMixMoves)
             for (int c = 0; c < clicks; ++c)
             {
                 const auto start = (size_t) ((c + 1) * spacing + c * block / clicks);
-                sum += analysis::energyCentroid (layer, start + (size_t) latency - (size_t) spacing / 2, start + (size_t) latency + (size_t) spacing / 2)
-                       - analysis::energyCentroid (mono, start, start + (size_t) burst) - latency;
+                const auto window = (size_t) (0.005 * hostRate);
+                sum += analysis::envelopeOnset (layer, start + (size_t) latency - (size_t) spacing / 2, start + (size_t) latency + (size_t) spacing / 2, window)
+                       - analysis::envelopeOnset (mono, start - (size_t) spacing / 2, start + (size_t) spacing / 2, window) - latency;
             }
             EXPECT_NEAR (1000.0 * sum / clicks / hostRate, 0.0, 2.0) << "ms, latency " << latency;
         }

@@ -166,7 +166,9 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         { "Pure Octave Down", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -24.0); EXPECT_LT (e.dryPartialDb, -20.0); } },
         { "Gliding Saw Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 3.0); } },
         { "Slow Auto-Pan", [] (const Effect& e) { EXPECT_GT (e.panSwingDb, 20.0); EXPECT_LT (e.octaveDb, -30.0); } },
-        { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
+        // Its octave layer and sub voice both sit at 55 Hz, and their sum moves
+        // with the phase between them: about a decibel.
+        { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -9.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
         { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
     };
 

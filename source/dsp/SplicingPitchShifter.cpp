@@ -1,0 +1,321 @@
+#include "dsp/SplicingPitchShifter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace grumvale
+{
+
+namespace
+{
+int samplesOf (double seconds, double rate) { return std::max (1, (int) std::lround (seconds * rate)); }
+
+int64_t powerOfTwoAtLeast (int64_t n)
+{
+    int64_t p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+float coefficientFor (double seconds, double rate) { return (float) (1.0 - std::exp (-1.0 / (seconds * rate))); }
+} // namespace
+
+// The reading falls behind by a tenth of a second at most before it must
+// jump: a jump as long as the period of the lowest note a bass reaches (B0,
+// 31 Hz) is always in reach. Correlation runs first on a coarse copy of the
+// band, which is all it needs to find the period, then at full rate around
+// the best coarse match.
+SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pitchRatio, int delaySamples)
+    : ratio (pitchRatio), numChannels (std::max (1, channels)), delay (std::max (2, delaySamples)),
+      shortestJump (samplesOf (0.002, rate)), longestJump (samplesOf (0.04, rate)), firstTry (samplesOf (0.01, rate)),
+      retryStep (samplesOf (0.004, rate)), matchLength (samplesOf (0.02, rate)), spliceLength (samplesOf (0.01, rate)),
+      onsetSpliceLength (samplesOf (0.002, rate)), decimation (std::max (1, (int) std::lround (rate / 6000.0))),
+      peakRelease (coefficientFor (0.1, rate)), slowCoefficient (coefficientFor (0.2, rate)),
+      attackLength (samplesOf (0.025, rate)), onsetHoldOff (samplesOf (0.06, rate)), preRoll (samplesOf (0.002, rate))
+{
+    const int64_t reach = (int64_t) delay + 2 * longestJump + 2 * spliceLength + matchLength + attackLength + samplesOf (0.05, rate);
+    const int64_t capacity = powerOfTwoAtLeast (reach);
+    mask = capacity - 1;
+    rings.assign ((size_t) numChannels, std::vector<float> ((size_t) capacity, 0.0f));
+    guide.assign ((size_t) capacity, 0.0f);
+    const int64_t coarseCapacity = powerOfTwoAtLeast (capacity / decimation + 1);
+    coarseMask = coarseCapacity - 1;
+    coarseGuide.assign ((size_t) coarseCapacity, 0.0f);
+
+    // A raised cosine from the old reading to the new, for any splice length up to `spliceLength`.
+    for (int k = 0; k <= spliceLength; ++k)
+        fadeShape.push_back ((float) (0.5 - 0.5 * std::cos (3.141592653589793 * k / spliceLength)));
+    reset();
+}
+
+void SplicingPitchShifter::reset() noexcept
+{
+    for (auto& ring : rings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    std::fill (guide.begin(), guide.end(), 0.0f);
+    std::fill (coarseGuide.begin(), coarseGuide.end(), 0.0f);
+    written = 0;
+    coarseSum = 0.0f;
+    position = incomingPosition = -(double) delay;
+    spliceRemaining = spliceTotal = 0;
+    nextTry = firstTry;
+    onsetCount = 0;
+    peakEnvelope = slowEnvelope = 0.0f;
+    holdOff = 0;
+    armed = true;
+}
+
+void SplicingPitchShifter::write (const float* const* inputs, int index) noexcept
+{
+    const auto slot = (size_t) (written & mask);
+    float sum = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float x = inputs[c] != nullptr && std::isfinite (inputs[c][index]) ? inputs[c][index] : 0.0f;
+        rings[(size_t) c][slot] = x;
+        sum += x;
+    }
+    const float mean = sum / (float) numChannels;
+    guide[slot] = mean;
+
+    coarseSum += mean;
+    if ((written + 1) % decimation == 0)
+    {
+        coarseGuide[(size_t) ((written / decimation) & coarseMask)] = coarseSum / (float) decimation;
+        coarseSum = 0.0f;
+    }
+
+    detectOnset (mean);
+    ++written;
+}
+
+// A note starts where the band's peak level leaps well above where it has
+// been. The peaks are held longer than the longest period, so the swing of a
+// low note's own waveform never reads as a new note, and after a leap the
+// level must settle back towards its average before another one counts.
+void SplicingPitchShifter::detectOnset (float x) noexcept
+{
+    const float level = std::abs (x);
+    peakEnvelope = level > peakEnvelope ? level : peakEnvelope + peakRelease * (level - peakEnvelope);
+    slowEnvelope += slowCoefficient * (peakEnvelope - slowEnvelope);
+
+    constexpr float leap = 2.0f, settled = 1.5f, floor = 1.0e-4f;
+    if (holdOff > 0)
+        --holdOff;
+    if (! armed)
+    {
+        armed = holdOff == 0 && peakEnvelope < settled * slowEnvelope;
+        return;
+    }
+    if (peakEnvelope > floor && peakEnvelope > leap * slowEnvelope && onsetCount < (int) onsets.size())
+    {
+        holdOff = onsetHoldOff;
+        armed = false;
+        onsets[(size_t) onsetCount++] = { std::max<int64_t> (0, written - preRoll), written, -1.0 };
+    }
+}
+
+// Once a note's attack has been heard, its jump is timed so that the point
+// where the attack reaches a quarter of its height comes out exactly `delay` after it
+// went in, although the reading, slower than the input, draws the attack out.
+void SplicingPitchShifter::planOnsets (int64_t now) noexcept
+{
+    for (int k = 0; k < onsetCount; ++k)
+    {
+        auto& onset = onsets[(size_t) k];
+        if (onset.due >= 0.0 || now < onset.detected + attackLength)
+            continue;
+
+        float highest = 0.0f;
+        for (int64_t i = onset.start; i <= now; ++i)
+            highest = std::max (highest, std::abs (guide[(size_t) (i & mask)]));
+        int64_t heard = onset.start;
+        while (heard < now && std::abs (guide[(size_t) (heard & mask)]) < 0.25f * highest)
+            ++heard;
+
+        onset.due = std::max ((double) now, (double) heard + delay - (double) (heard - onset.start) / ratio);
+    }
+}
+
+void SplicingPitchShifter::maybeJump (int64_t now) noexcept
+{
+    if (onsetCount > 0 && onsets[0].due >= 0.0)
+    {
+        if ((double) now >= onsets[0].due)
+        {
+            startSplice ((double) onsets[0].start, onsetSpliceLength);
+            std::copy (onsets.begin() + 1, onsets.begin() + onsetCount, onsets.begin());
+            --onsetCount;
+            return;
+        }
+        if (onsets[0].due - (double) now < spliceLength)
+            return;
+    }
+
+    const int behind = (int) ((double) now - position) - delay;
+    if (behind < nextTry)
+        return;
+
+    const bool forced = behind >= longestJump;
+    if (const double jump = findJump (position, std::min (behind, longestJump), forced); jump > 0.0)
+    {
+        startSplice (position + jump, spliceLength);
+        nextTry = firstTry;
+    }
+    else
+    {
+        nextTry = behind + retryStep;
+    }
+}
+
+// Cubic Hermite between the four samples around `at`: a tone read at a
+// fraction of its speed leaves images near the Nyquist frequency, which
+// straight lines between samples would leave 100 dB down and this well below.
+float SplicingPitchShifter::readAt (int channel, double at) const noexcept
+{
+    if (at < 1.0)
+        return 0.0f;
+    const auto whole = (int64_t) at;
+    const auto t = (float) (at - (double) whole);
+    const auto& ring = rings[(size_t) channel];
+    const float y0 = ring[(size_t) ((whole - 1) & mask)], y1 = ring[(size_t) (whole & mask)],
+                y2 = ring[(size_t) ((whole + 1) & mask)], y3 = ring[(size_t) ((whole + 2) & mask)];
+    const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3, c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    return ((c3 * t + c2) * t + c1) * t + y1;
+}
+
+void SplicingPitchShifter::startSplice (double newPosition, int length) noexcept
+{
+    incomingPosition = newPosition;
+    spliceRemaining = spliceTotal = length;
+}
+
+double SplicingPitchShifter::similarity (const std::vector<float>& ring, int64_t a, int64_t b, int length, int stride) const noexcept
+{
+    const int64_t ringMask = (int64_t) ring.size() - 1;
+    float ab = 0.0f, aa = 0.0f, bb = 0.0f;
+    const auto first = (size_t) (a & ringMask), second = (size_t) (b & ringMask);
+    if (stride == 1 && first + (size_t) length <= ring.size() && second + (size_t) length <= ring.size())
+    {
+        const float* x = ring.data() + first;
+        const float* y = ring.data() + second;
+        for (int i = 0; i < length; ++i)
+        {
+            ab += x[i] * y[i];
+            aa += x[i] * x[i];
+            bb += y[i] * y[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < length; i += stride)
+        {
+            const float x = ring[(size_t) ((a + i) & ringMask)], y = ring[(size_t) ((b + i) & ringMask)];
+            ab += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+    }
+    return aa > 0.0f && bb > 0.0f ? (double) ab / std::sqrt ((double) aa * (double) bb) : 0.0;
+}
+
+// The longest jump that lands on a whole number of the signal's periods:
+// compared over the stretch the seam will cross and what led up to it, the
+// landing place must sound like where the reading is now. Short lags always
+// look alike on a low note, so only peaks of the likeness count. Returns 0
+// when no jump in reach is good enough, unless one is `forced`.
+double SplicingPitchShifter::findJump (double at, int longest, bool forced) const noexcept
+{
+    constexpr double goodEnough = 0.9, nearlyAsGood = 0.03;
+    const auto seamEnd = (int64_t) at + (int64_t) std::ceil (ratio * spliceLength);
+    const int64_t from = seamEnd - matchLength;
+    const int reachable = (int) std::min<int64_t> (longest, written - 1 - seamEnd);
+    if (reachable <= shortestJump || from < decimation)
+        return forced ? std::max (1, reachable) : 0.0;
+
+    const int64_t coarseFrom = from / decimation;
+    const int coarseLength = matchLength / decimation;
+    const int firstLag = (shortestJump + decimation - 1) / decimation, lastLag = reachable / decimation;
+    double previous = -2.0, current = similarity (coarseGuide, coarseFrom, coarseFrom + firstLag, coarseLength, 1);
+    int chosenLag = 0, bestLag = firstLag;
+    double bestPeak = -2.0, bestAny = current;
+    std::array<std::pair<int, double>, 64> peaks {};
+    int peakCount = 0;
+    for (int lag = firstLag; lag <= lastLag; ++lag)
+    {
+        const double next = lag < lastLag ? similarity (coarseGuide, coarseFrom, coarseFrom + lag + 1, coarseLength, 1) : current;
+        if (current > bestAny)
+        {
+            bestAny = current;
+            bestLag = lag;
+        }
+        if (lag > firstLag && lag < lastLag && current > previous && current >= next && peakCount < (int) peaks.size())
+        {
+            peaks[(size_t) peakCount++] = { lag, current };
+            bestPeak = std::max (bestPeak, current);
+        }
+        previous = current;
+        current = next;
+    }
+    for (int k = 0; k < peakCount; ++k)
+        if (peaks[(size_t) k].second >= std::max (goodEnough, bestPeak - nearlyAsGood))
+            chosenLag = peaks[(size_t) k].first;
+    if (chosenLag == 0)
+    {
+        if (! forced)
+            return 0;
+        chosenLag = bestLag;
+    }
+
+    const int centre = chosenLag * decimation;
+    const int low = std::max (shortestJump + 1, centre - decimation), high = std::min (reachable - 1, centre + decimation);
+    int best = std::clamp (centre, low, high);
+    double bestScore = -2.0;
+    for (int jump = low; jump <= high; ++jump)
+        if (const double score = similarity (guide, from, from + jump, matchLength, 1); score > bestScore)
+        {
+            bestScore = score;
+            best = jump;
+        }
+
+    // A period is rarely a whole number of samples, and a jump a sample off
+    // would detune the layer by a tenth of a percent; the peak of a parabola
+    // through the neighbouring scores finds the fraction.
+    const double before = similarity (guide, from, from + best - 1, matchLength, 1),
+                 after = similarity (guide, from, from + best + 1, matchLength, 1);
+    const double curvature = before - 2.0 * bestScore + after;
+    const double fraction = curvature < 0.0 ? std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
+    return best + fraction;
+}
+
+void SplicingPitchShifter::process (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        write (inputs, i);
+        const int64_t now = written - 1;
+        planOnsets (now);
+        if (spliceRemaining == 0)
+            maybeJump (now);
+
+        const float fade = spliceRemaining > 0 ? fadeShape[(size_t) ((spliceTotal - spliceRemaining + 1) * spliceLength / spliceTotal)] : 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (outputs[c] == nullptr)
+                continue;
+            const float held = readAt (c, position);
+            outputs[c][i] = spliceRemaining > 0 ? held + fade * (readAt (c, incomingPosition) - held) : held;
+        }
+
+        position += ratio;
+        if (spliceRemaining > 0)
+        {
+            incomingPosition += ratio;
+            if (--spliceRemaining == 0)
+                position = incomingPosition;
+        }
+    }
+}
+
+} // namespace grumvale

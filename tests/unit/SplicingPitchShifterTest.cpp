@@ -1,0 +1,177 @@
+#include "dsp/SplicingPitchShifter.h"
+#include "dsp/SplitBandPitchShifter.h"
+#include "support/AllocationCounter.h"
+#include "support/Analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0, twoPi = 6.283185307179586;
+constexpr int block = 512;
+
+// A tone of three partials at 1, 1/2 and 1/3 of `amplitude`, starting at once
+// `silence` seconds in and then plucked again every `pluckEvery` seconds
+// (each pluck restarts a decay), or held steady when that is 0.
+std::vector<float> bassTone (double f0, double seconds, double silence = 0.0, double pluckEvery = 0.0, float amplitude = 0.3f)
+{
+    std::vector<float> x ((size_t) (seconds * rate));
+    for (size_t i = (size_t) (silence * rate); i < x.size(); ++i)
+    {
+        const double t = (double) i / rate - silence;
+        const double envelope = pluckEvery > 0.0 ? std::exp (-std::fmod (t, pluckEvery) / 0.2) : 1.0;
+        double v = 0.0;
+        for (int h = 1; h <= 3; ++h)
+            v += std::sin (twoPi * f0 * h * t) / h;
+        x[i] = (float) (amplitude * envelope * v);
+    }
+    return x;
+}
+
+template <typename Shifter>
+std::vector<std::vector<float>> run (Shifter& shifter, std::vector<std::vector<float>> channels)
+{
+    std::vector<float*> pointers;
+    for (size_t start = 0; start < channels[0].size(); start += block)
+    {
+        pointers.clear();
+        for (auto& c : channels)
+            pointers.push_back (c.data() + start);
+        shifter.process (pointers.data(), pointers.data(), (int) std::min ((size_t) block, channels[0].size() - start));
+    }
+    return channels;
+}
+
+// The share of the spectrum's energy further than 3 Hz from every expected partial.
+double strayShareDb (const analysis::Spectrum& s, const std::vector<double>& partials)
+{
+    double stray = 0.0, all = 0.0;
+    for (size_t k = 0; k < s.magnitude.size(); ++k)
+    {
+        const double f = (double) k * s.binHz, energy = s.magnitude[k] * s.magnitude[k];
+        all += energy;
+        bool near = false;
+        for (double p : partials)
+            near = near || std::abs (f - p) <= 3.0;
+        if (! near)
+            stray += energy;
+    }
+    return 10.0 * std::log10 (stray / all + 1.0e-30);
+}
+} // namespace
+
+// Every partial of a steady tone lands at exactly the ratio of its frequency,
+// at its own level, with nothing between the partials, from the lowest note
+// of a five-string bass up: seams fall between alike periods.
+TEST (SplicingPitchShifter, SteadyTonesKeepEveryPartialInTuneAtItsLevel)
+{
+    for (double ratio : { 0.5, 0.25 })
+        for (double f0 : { 30.87, 41.2, 55.0, 110.0, 196.0 })
+        {
+            SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz");
+            grumvale::SplicingPitchShifter shifter (rate, 1, ratio, 3000);
+            const auto out = run (shifter, { bassTone (f0, 4.0) })[0];
+
+            const auto s = analysis::spectrum (out.data() + (int) rate, 3 * (int) rate, rate);
+            std::vector<double> partials;
+            for (int h = 1; h <= 3; ++h)
+            {
+                const double expected = f0 * h * ratio;
+                partials.push_back (expected);
+                EXPECT_NEAR (s.peakFrequency (expected - 2.0, expected + 2.0), expected, 0.02) << "partial " << h;
+                EXPECT_NEAR (20.0 * std::log10 (s.peakMagnitude (expected - 2.0, expected + 2.0) / s.peakMagnitude (f0 * ratio - 2.0, f0 * ratio + 2.0)),
+                             20.0 * std::log10 (1.0 / h), 0.5)
+                    << "partial " << h;
+            }
+            EXPECT_LT (strayShareDb (s, partials), -50.0);
+        }
+}
+
+// Each pluck is heard at the delay, however the slower reading draws out the attack.
+TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
+{
+    constexpr int delay = 3000;
+    for (double ratio : { 0.5, 0.25 })
+        for (double f0 : { 41.2, 110.0, 196.0 })
+        {
+            SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz");
+            grumvale::SplicingPitchShifter shifter (rate, 1, ratio, delay);
+            const auto in = bassTone (f0, 5.0, 0.25, 0.75);
+            const auto out = run (shifter, { in })[0];
+
+            const auto window = (size_t) (0.005 * rate), pluck = (size_t) (0.75 * rate);
+            for (size_t start = (size_t) (0.25 * rate); start + pluck + delay < in.size(); start += pluck)
+            {
+                const double heardIn = analysis::envelopeOnset (in, start - pluck / 4, start + pluck / 2, window);
+                const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4, start + delay + pluck / 2, window);
+                EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, 2.0) << "ms, pluck at " << start;
+            }
+        }
+}
+
+// All channels jump together, so a stereo image stays whole; a channel that
+// carries something else is shifted all the same.
+TEST (SplicingPitchShifter, ChannelsReadAtTheSamePlaces)
+{
+    grumvale::SplicingPitchShifter shifter (rate, 3, 0.5, 3000);
+    auto left = bassTone (55.0, 3.0, 0.1, 0.7);
+    auto half = left;
+    for (auto& x : half)
+        x *= 0.5f;
+    const auto out = run (shifter, { left, half, bassTone (196.0, 3.0) });
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < out[0].size(); ++i)
+        worst = std::max (worst, std::abs (out[1][i] - 0.5f * out[0][i]));
+    EXPECT_LT (worst, 1.0e-6f);
+
+    const auto s = analysis::spectrum (out[2].data() + (int) rate, 2 * (int) rate, rate);
+    EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 98.0, 0.05);
+}
+
+TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing)
+{
+    grumvale::SplicingPitchShifter shifter (rate, 1, 0.25, 2000);
+    auto in = bassTone (110.0, 1.0);
+    in[1000] = std::numeric_limits<float>::quiet_NaN();
+    in[5000] = std::numeric_limits<float>::infinity();
+
+    auto out = in;
+    float* channel = nullptr;
+    {
+        AllocationCounter counter;
+        for (size_t start = 0; start < in.size(); start += block)
+        {
+            channel = out.data() + start;
+            shifter.process (&channel, &channel, (int) std::min ((size_t) block, in.size() - start));
+        }
+        if (AllocationCounter::available())
+            EXPECT_EQ (counter.total(), 0u);
+    }
+    for (float x : out)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+// The split-band layer: the bass band spliced, the rest stretched, both out at
+// the stretcher's delay. A 110 Hz tone gives exact octaves with clean sidebands.
+TEST (SplitBandPitchShifter, GivesExactOctavesOfABassToneWithCleanSidebands)
+{
+    for (int quality : { 0, 1 })
+        for (float ratio : { 0.5f, 0.25f })
+        {
+            SCOPED_TRACE ("quality " + std::to_string (quality) + ", ratio " + std::to_string (ratio));
+            grumvale::SplitBandPitchShifter shifter ((int) rate, 2, ratio, quality);
+            const auto tone = bassTone (110.0, 4.0);
+            const auto out = run (shifter, { tone, tone });
+
+            const auto s = analysis::spectrum (out[0].data() + (int) rate, 3 * (int) rate, rate);
+            EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0 * ratio, 0.02);
+            EXPECT_LT (strayShareDb (s, { 110.0 * ratio, 220.0 * ratio, 330.0 * ratio }), -50.0);
+            EXPECT_EQ (out[0], out[1]);
+        }
+}
