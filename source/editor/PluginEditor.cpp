@@ -4,8 +4,6 @@
 #include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
-#include "BinaryData.h"
-
 namespace layout = grumvale::layout;
 
 namespace
@@ -40,22 +38,12 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
       processor (p),
       parameters (p.parameters),
       canvas (*designFace),
-      presetManager (p.getPresetManager()),
-      popup (p.parameters, [this] (bool open) { open ? hideMainControls() : showMainControls(); })
+      prompts (*this),
+      userManual (prompts),
+      presetBar (canvas, p.getPresetManager(), p.getEditHistory(), prompts, [this] { refreshAfterPresetLoad(); }),
+      popup (p.parameters, [this] (bool open) { open ? hideMainControls() : showMainControls(); }),
+      mainMenu (p, presetBar, userManual, [this] { refreshEverything(); })
 {
-    confirmReplace = [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] (const juce::File& file, std::function<void()> replace) {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace Preset",
-                                            "\"" + file.getFileName() + "\" already exists. Replace it?", "Replace", "Cancel",
-                                            safeThis.getComponent(),
-                                            juce::ModalCallbackFunction::create ([safeThis, replace] (int result) {
-                                                if (result != 0 && safeThis != nullptr)
-                                                    replace();
-                                            }));
-    };
-    reportProblem = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
-
     knobStyle.setColour (juce::Slider::thumbColourId, juce::Colours::white);
     knobStyle.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
     knobStyle.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
@@ -67,7 +55,8 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
     addAndMakeVisible (canvas);
     canvas.setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
-    buildPresetBar();
+    presetBar.getMenuButton().onClick = [this] { mainMenu.show(); };
+
     buildGearButtons();
     buildLevelControls();
     buildKnobs();
@@ -90,14 +79,11 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
     getConstrainer()->setFixedAspectRatio ((double) layout::windowWidth / layout::windowHeight);
     setSize (juce::roundToInt (layout::windowWidth * scale), juce::roundToInt (layout::windowHeight * scale));
 
-    showPresetName();
     startTimer (33);
 }
 
 GrumvaleAudioProcessorEditor::~GrumvaleAudioProcessorEditor()
 {
-    // An open menu refers to the preset bar's look-and-feel, which goes with the window.
-    juce::PopupMenu::dismissAllActiveMenus();
     for (auto& knob : knobs)
         knob.removeListener (this);
 }
@@ -110,39 +96,6 @@ juce::RangedAudioParameter& GrumvaleAudioProcessorEditor::parameter (std::string
 float GrumvaleAudioProcessorEditor::rawValue (std::string_view id) const
 {
     return parameters.getRawParameterValue (toString (id))->load();
-}
-
-void GrumvaleAudioProcessorEditor::buildPresetBar()
-{
-    const std::array<std::tuple<juce::TextButton*, juce::LookAndFeel*, const char*, const char*>, 4> buttons {{
-        { &burgerButton, &burgerStyle, "menu", "Menu" },
-        { &saveButton, &saveStyle, "savePreset", "Save Preset" },
-        { &previousButton, &presetNavStyle, "previousPreset", "Previous Preset" },
-        { &nextButton, &presetNavStyle, "nextPreset", "Next Preset" },
-    }};
-
-    for (const auto& [button, style, id, title] : buttons)
-    {
-        button->setLookAndFeel (style);
-        button->setClickingTogglesState (false);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button->setComponentID (id);
-        button->setTitle (title);
-        canvas.addAndMakeVisible (*button);
-    }
-
-    burgerButton.onClick = [this] { showMainMenu(); };
-    saveButton.onClick = [this] { openSavePresetChooser(); };
-    previousButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.previousPreset(); })); };
-    nextButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.nextPreset(); })); };
-
-    presetBox.setLookAndFeel (&presetBoxStyle);
-    presetBox.setComponentID ("preset");
-    presetBox.setTitle ("Preset");
-    presetBox.onAboutToOpen = [this] { fillPresetBox(); };
-    presetBox.onChange = [this] { presetBoxChanged(); };
-    fillPresetBox();
-    canvas.addAndMakeVisible (presetBox);
 }
 
 void GrumvaleAudioProcessorEditor::buildGearButtons()
@@ -323,12 +276,6 @@ void GrumvaleAudioProcessorEditor::buildDisplays()
 
 void GrumvaleAudioProcessorEditor::placeChildren()
 {
-    burgerButton.setBounds (layout::burgerButton.rect());
-    saveButton.setBounds (layout::saveButton.rect());
-    presetBox.setBounds (layout::presetBox.rect());
-    previousButton.setBounds (layout::previousButton.rect());
-    nextButton.setBounds (layout::nextButton.rect());
-
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         knobs[i].setBounds (layout::knobs[i].knob.rect());
@@ -384,13 +331,18 @@ void GrumvaleAudioProcessorEditor::timerCallback()
 
     followPage();
     refreshGlobalDisplays();
-    if (! presetBox.isPopupActive())
-        showPresetName();
+    if (! presetBar.isListOpen())
+        presetBar.showPresetName();
 
     if (processor.takeUnreadableStateNotice())
-        reportProblem ("Session Not Restored",
-                       "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
-                       "The manual's troubleshooting section says more.");
+        prompts.reportProblem ("Session Not Restored",
+                               "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
+                               "The manual's troubleshooting section says more.");
+}
+
+bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return mainMenu.keyPressed (key);
 }
 
 void GrumvaleAudioProcessorEditor::feedMetersAndEmblems()
@@ -527,248 +479,15 @@ void GrumvaleAudioProcessorEditor::refreshAfterPresetLoad()
     refreshGlobalDisplays();
 }
 
-//==============================================================================
-void GrumvaleAudioProcessorEditor::fillPresetBox()
-{
-    presetBox.clear (juce::dontSendNotification);
-    presetBox.addItem ("Load Custom Preset...", loadCustomPresetId);
-    presetBox.addSeparator();
-
-    int id = firstListId;
-    for (const auto& name : presetManager.getFactoryPresetNames())
-        presetBox.addItem (name, id++);
-
-    const auto userFiles = presetManager.getUserPresetFiles();
-    if (! userFiles.isEmpty())
-        presetBox.addSeparator();
-    for (const auto& file : userFiles)
-        presetBox.addItem (file.getFileNameWithoutExtension(), id++);
-
-    presetBox.setText (presetText, juce::dontSendNotification);
-}
-
-void GrumvaleAudioProcessorEditor::presetBoxChanged()
-{
-    const int id = presetBox.getSelectedId();
-    if (id == loadCustomPresetId)
-    {
-        // Back to the name shown before, so choosing the item again after a
-        // cancelled chooser is a change the box reports.
-        presetBox.setText (presetText, juce::dontSendNotification);
-        openLoadPresetChooser();
-    }
-    else if (id >= firstListId)
-    {
-        afterPresetAction (asOneStep ([this, id] { return presetManager.loadListEntry (id - firstListId); }));
-    }
-}
-
-// The current preset's name, marked once a parameter has moved away from it.
-void GrumvaleAudioProcessorEditor::showPresetName()
-{
-    const auto text = presetManager.getCurrentPresetName() + (presetManager.isModified() ? " *" : "");
-    if (text == presetText && presetBox.getText() == text)
-        return;
-
-    presetText = text;
-    presetBox.setText (text, juce::dontSendNotification);
-}
-
-void GrumvaleAudioProcessorEditor::afterPresetAction (const juce::Result& result)
-{
-    showPresetName();
-    if (result.failed())
-        reportProblem ("Preset Not Loaded", result.getErrorMessage());
-
-    juce::MessageManager::callAsync ([safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] {
-        if (safeThis != nullptr)
-            safeThis->refreshAfterPresetLoad();
-    });
-}
-
-void GrumvaleAudioProcessorEditor::launchChooser (const juce::String& title, const juce::File& start, int modeFlags,
-                                                  void (GrumvaleAudioProcessorEditor::*onChosen) (const juce::File&))
-{
-    presetManager.createPresetFolder();
-    chooser = std::make_unique<juce::FileChooser> (title, start, juce::String ("*") + grumvale::presetfile::extension, true);
-    chooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this), onChosen] (const juce::FileChooser& fc) {
-                              const auto file = fc.getResult();
-                              if (safeThis == nullptr)
-                                  return;
-                              if (file != juce::File())
-                                  ((*safeThis).*onChosen) (file);
-                              safeThis->chooser.reset();
-                          });
-}
-
-void GrumvaleAudioProcessorEditor::openLoadPresetChooser()
-{
-    launchChooser ("Load Preset", presetManager.getPresetDirectory(), juce::FileBrowserComponent::openMode,
-                   &GrumvaleAudioProcessorEditor::loadChosenFile);
-}
-
-void GrumvaleAudioProcessorEditor::loadChosenFile (const juce::File& file)
-{
-    juce::String whyNot;
-    if (const auto values = grumvale::presetfile::read (file, whyNot))
-    {
-        afterPresetAction (asOneStep ([&] {
-            presetManager.applyPresetFile (file, *values);
-            return juce::Result::ok();
-        }));
-    }
-    else
-    {
-        reportProblem ("Preset Not Loaded", "\"" + file.getFileName() + "\" was not loaded. " + whyNot);
-    }
-}
-
-void GrumvaleAudioProcessorEditor::openSavePresetChooser()
-{
-    const auto suggestion = presetManager.getPresetDirectory().getChildFile (presetManager.getCurrentPresetName()
-                                                                             + grumvale::presetfile::extension);
-    launchChooser ("Save Preset", suggestion,
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-                   &GrumvaleAudioProcessorEditor::saveChosenFile);
-}
-
-void GrumvaleAudioProcessorEditor::saveChosenFile (const juce::File& chosen)
-{
-    const auto file = grumvale::presetfile::withExtension (chosen);
-    const auto save = [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this), file] {
-        if (safeThis == nullptr)
-            return;
-        const auto result = safeThis->presetManager.savePresetFile (file);
-        if (result.failed())
-            safeThis->reportProblem ("Preset Not Saved", result.getErrorMessage());
-        safeThis->showPresetName();
-    };
-
-    // The chooser warned about the name the user typed; adding the extension
-    // can land on another file that exists.
-    if (file != chosen && file.exists())
-        confirmReplace (file, save);
-    else
-        save();
-}
-
-//==============================================================================
-void GrumvaleAudioProcessorEditor::showMainMenu()
-{
-    juce::PopupMenu menu;
-    auto& history = processor.getEditHistory();
-    const bool onA = processor.getSettingsSlots().getActive() == grumvale::SettingsSlots::a;
-    menu.addItem (undoItem, "Undo", history.canUndo());
-    menu.addItem (redoItem, "Redo", history.canRedo());
-    menu.addSeparator();
-    menu.addItem (switchSlotItem, onA ? "Switch to B" : "Switch to A");
-    menu.addItem (copyAToBItem, "Copy A to B");
-    menu.addItem (copyBToAItem, "Copy B to A");
-    menu.addSeparator();
-    menu.addItem (1, "Reset");
-    menu.addSeparator();
-    menu.addItem (2, "Save Preset");
-    menu.addItem (3, "Load Preset");
-    menu.addSeparator();
-    menu.addItem (4, "Manual");
-    menu.addItem (5, "Help");
-    menu.setLookAndFeel (&presetBoxStyle);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (burgerButton).withStandardItemHeight (25),
-                        [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] (int result) {
-                            if (safeThis != nullptr)
-                                safeThis->handleMenuResult (result);
-                        });
-}
-
-void GrumvaleAudioProcessorEditor::handleMenuResult (int itemId)
-{
-    switch (itemId)
-    {
-        case 1: performReset(); break;
-        case 2: openSavePresetChooser(); break;
-        case 3: openLoadPresetChooser(); break;
-        case 4: openManual (false); break;
-        case 5: openManual (true); break;
-        case undoItem: processor.getEditHistory().undo(); refreshEverything(); break;
-        case redoItem: processor.getEditHistory().redo(); refreshEverything(); break;
-        case switchSlotItem: asOneStep ([this] { processor.getSettingsSlots().switchSlot(); return 0; }); refreshEverything(); break;
-        case copyAToBItem: copySlot (grumvale::SettingsSlots::a, grumvale::SettingsSlots::b); break;
-        case copyBToAItem: copySlot (grumvale::SettingsSlots::b, grumvale::SettingsSlots::a); break;
-        default: break;
-    }
-}
-
-void GrumvaleAudioProcessorEditor::copySlot (grumvale::SettingsSlots::Slot from, grumvale::SettingsSlots::Slot to)
-{
-    asOneStep ([&] { processor.getSettingsSlots().copy (from, to); return 0; });
-    refreshEverything();
-}
-
-// Ctrl+Z undoes the window's last edit, Ctrl+Shift+Z redoes it.
-bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != 'Z' || ! key.getModifiers().isCommandDown())
-        return false;
-
-    handleMenuResult (key.getModifiers().isShiftDown() ? redoItem : undoItem);
-    return true;
-}
-
-void GrumvaleAudioProcessorEditor::performReset()
-{
-    asOneStep ([this] { presetManager.resetToDefault(); return 0; });
-    refreshEverything();
-}
-
-// After the parameters changed all at once: the page, its rules, the preset
-// name and every display follow.
 void GrumvaleAudioProcessorEditor::refreshEverything()
 {
     if (popup.isOpen())
         popup.closePopup();
     followPage();
     applyPageRules();
-    showPresetName();
+    presetBar.showPresetName();
     for (auto& label : knobLabels)
         label->updateText();
     refreshGlobalDisplays();
     repaint();
-}
-
-juce::File GrumvaleAudioProcessorEditor::cacheFolder()
-{
-    // The base directory specification: a relative XDG_CACHE_HOME is to be ignored.
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
-    const auto base = juce::File::isAbsolutePath (configured)
-                          ? juce::File (configured)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
-    return base.getChildFile ("Grumvale");
-}
-
-juce::Result GrumvaleAudioProcessorEditor::writeManual (bool troubleshooting, juce::URL& address) const
-{
-    const auto folder = cacheFolder();
-    const auto page = folder.getChildFile ("Grumvale Manual " + juce::String (JucePlugin_VersionString) + ".html");
-    const auto created = folder.createDirectory();
-    if (created.failed())
-        return juce::Result::fail ("The manual could not be written to " + folder.getFullPathName() + ": " + created.getErrorMessage());
-    if (! page.replaceWithData (BinaryData::manual_html, (size_t) BinaryData::manual_htmlSize))
-        return juce::Result::fail ("The manual could not be written to " + page.getFullPathName() + ".");
-
-    const juce::URL written (page);
-    address = troubleshooting ? juce::URL (written.toString (false) + "#troubleshooting") : written;
-    return juce::Result::ok();
-}
-
-void GrumvaleAudioProcessorEditor::openManual (bool troubleshooting)
-{
-    juce::URL address;
-    const auto written = writeManual (troubleshooting, address);
-    if (written.failed())
-        reportProblem ("Manual Not Opened", written.getErrorMessage());
-    else if (! address.launchInDefaultBrowser())
-        reportProblem ("Manual Not Opened", "No web browser could be started. The manual is at "
-                                                + address.getLocalFile().getFullPathName() + ".");
 }

@@ -3,9 +3,11 @@
 #include "core/PluginProcessor.h"
 #include "editor/EditorCanvas.h"
 #include "editor/FxModulePopup.h"
+#include "editor/MainMenu.h"
 #include "editor/ParameterTextField.h"
-#include "editor/PresetBox.h"
-#include "presets/PresetManager.h"
+#include "editor/PresetBar.h"
+#include "editor/UserManual.h"
+#include "editor/WindowPrompts.h"
 #include "gui/BassStackVisualizer.h"
 #include "gui/HoverControls.h"
 #include "gui/LookAndFeels.h"
@@ -53,47 +55,17 @@ public:
     void hideMainControls();
     void showMainControls();
 
-    // After a preset changed the parameters: page rules and every text.
-    void refreshAfterPresetLoad();
-
-    void showMainMenu();
-    void handleMenuResult (int itemId);
     bool keyPressed (const juce::KeyPress&) override;
-
-    // The menu's items beyond the preset and manual ones.
-    enum MenuItem { undoItem = 6, redoItem, switchSlotItem, copyAToBItem, copyBToAItem };
-    void performReset();
-    void openLoadPresetChooser();
-    void openSavePresetChooser();
-
-    // What the choosers do with the file the user picked.
-    void loadChosenFile (const juce::File&);
-    void saveChosenFile (const juce::File&);
-
-    // How the window asks and tells the user; tests replace them.
-    std::function<void (const juce::File&, std::function<void()> replace)> confirmReplace;
-    std::function<void (const juce::String& title, const juce::String& message)> reportProblem;
-
-    // Writes the manual into the user's cache folder and returns its address,
-    // at the troubleshooting section when asked.
-    // The manual, written to Grumvale's cache folder, and its address (at
-    // its troubleshooting section if asked); a failure says why.
-    juce::Result writeManual (bool troubleshooting, juce::URL& address) const;
-
-    // Writes the manual and opens it in the browser, or says what failed.
-    void openManual (bool troubleshooting);
-
-    // Where the manual is written: $XDG_CACHE_HOME/Grumvale, or ~/.cache/Grumvale.
-    static juce::File cacheFolder();
 
     juce::Component& getCanvas() noexcept { return canvas; }
     int getShownPage() const noexcept { return shownPage; }
-    PresetManager& getPresetManager() noexcept { return presetManager; }
+    grumvale::WindowPrompts& getPrompts() noexcept { return prompts; }
+    grumvale::UserManual& getUserManual() noexcept { return userManual; }
+    grumvale::PresetBar& getPresetBar() noexcept { return presetBar; }
     grumvale::FxModulePopup& getPopup() noexcept { return popup; }
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    grumvale::MainMenu& getMainMenu() noexcept { return mainMenu; }
 
 private:
-    void buildPresetBar();
     void buildGearButtons();
     void buildLevelControls();
     void buildKnobs();
@@ -105,26 +77,11 @@ private:
     void followPage();
     void applyPageRules();
 
-    // Opens a preset file chooser; the chosen file goes to `onChosen` if the window still exists.
-    void launchChooser (const juce::String& title, const juce::File& start, int modeFlags,
-                        void (GrumvaleAudioProcessorEditor::*onChosen) (const juce::File&));
-    void fillPresetBox();
-    void presetBoxChanged();
-    void showPresetName();
+    // After a preset changed the parameters: page rules and every text.
+    void refreshAfterPresetLoad();
+    // After the parameters changed all at once from the menu: the popup
+    // closes, and the page, its rules, the preset name and every text follow.
     void refreshEverything();
-    void copySlot (grumvale::SettingsSlots::Slot from, grumvale::SettingsSlots::Slot to);
-
-    // Runs `edit` as one step of the window's undo history.
-    template <typename Edit>
-    auto asOneStep (Edit&& edit)
-    {
-        auto& history = processor.getEditHistory();
-        history.beginEdit();
-        auto result = edit();
-        history.endEdit();
-        return result;
-    }
-    void afterPresetAction (const juce::Result&);
 
     void setUpSideControl (juce::Component&, const juce::String& id, const juce::String& title);
     void cycleChoice (std::string_view parameterId);
@@ -141,25 +98,17 @@ private:
 
     grumvale::InvisibleButtonLAF invisibleButtonStyle;
     grumvale::SmallKnobLookAndFeel knobStyle;
-    grumvale::BurgerMenuButtonLookAndFeel burgerStyle;
-    grumvale::PresetSaveButtonLookAndFeel saveStyle;
-    grumvale::PresetDropdownLookAndFeel presetBoxStyle;
-    grumvale::PresetNavButtonLookAndFeel presetNavStyle;
     grumvale::HorizontalSliderLookAndFeel levelSliderStyle;
     grumvale::WhiteButtonLAF sideControlStyle;
 
     grumvale::EditorCanvas canvas;
+    grumvale::WindowPrompts prompts;
+    grumvale::UserManual userManual;
+    grumvale::PresetBar presetBar;
 
     std::array<grumvale::HoverSlider, 20> knobs;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
     std::vector<std::unique_ptr<grumvale::HoverLabel>> knobLabels;
-
-    juce::TextButton burgerButton, saveButton, previousButton, nextButton;
-    grumvale::PresetBox presetBox;
-    PresetManager& presetManager;
-    std::unique_ptr<juce::FileChooser> chooser;
-    juce::String presetText;  // the current preset's name as the box shows it
-    static constexpr int loadCustomPresetId = 1, firstListId = 2;
 
     std::array<grumvale::VUMeter, 4> meters;
 
@@ -182,6 +131,7 @@ private:
 
     grumvale::FxModulePopup popup;
     std::array<juce::TextButton, 5> gearButtons;
+    grumvale::MainMenu mainMenu;
 
     bool meterTick = true;
     int shownPage = 0;
