@@ -369,6 +369,27 @@ TEST_F (EditorWithPresets, UndoAndRedoTakeEachEditOfTheWindowAsOneStep)
     EXPECT_TRUE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), beforeAutomation));
 }
 
+// The shortcuts reach the same undo and redo as the menu, and the button
+// shows the value they bring back; any other key is left to the host.
+TEST_F (EditorWithPresets, CtrlZUndoesAndCtrlShiftZRedoes)
+{
+    auto& bypass = dynamic_cast<juce::Button&> (child ("bypass"));
+    bypass.onClick();
+    ASSERT_EQ (plain ("bypass"), 1.0f);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_EQ (plain ("bypass"), 0.0f);
+    EXPECT_EQ (bypass.getButtonText(), "Off");
+
+    const juce::ModifierKeys commandShift (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', commandShift, 'Z')));
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+    EXPECT_EQ (bypass.getButtonText(), "On");
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Z', {}, 'z')));
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+}
+
 // Two settings to compare: the switch swaps them, a copy makes them alike,
 // and both come back with the session.
 TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSession)
