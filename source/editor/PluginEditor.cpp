@@ -1,83 +1,36 @@
 #include "editor/PluginEditor.h"
 
-#include "core/ParameterTable.h"
+#include "editor/ParameterAccess.h"
 #include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
-#include "BinaryData.h"
-
 namespace layout = grumvale::layout;
-
-namespace
-{
-using grumvale::toString;
-
-const grumvale::ParameterSpec& specOf (std::string_view id)
-{
-    return grumvale::parameterTable[(size_t) grumvale::indexOf (id)];
-}
-
-juce::Justification justificationOf (layout::LabelSide side)
-{
-    switch (side)
-    {
-        case layout::LabelSide::left: return juce::Justification::centredLeft;
-        case layout::LabelSide::right: return juce::Justification::centredRight;
-        case layout::LabelSide::centred: break;
-    }
-    return juce::Justification::centred;
-}
-
-constexpr std::array<std::string_view, 3> levelParameterIds { "input", "mix", "output" };
-constexpr std::array<const char*, 5> engineNames { "Bass Stack", "Sub Engine", "Wobbler", "Rumbler", "Shaker" };
-constexpr int firstBottomRowKnob = 8;
-// The popup's slot behind each gear: the two upper engines, then the bottom row's panels.
-constexpr std::array<int, 5> gearSlots { -1, -2, 0, 1, 2 };
-} // namespace
 
 GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor& p)
     : AudioProcessorEditor (p),
       processor (p),
-      parameters (p.parameters),
       canvas (*designFace),
-      presetManager (p.getPresetManager()),
-      popup (p.parameters, [this] (bool open) { open ? hideMainControls() : showMainControls(); })
+      prompts (*this),
+      userManual (prompts),
+      presetBar (canvas, p.getPresetManager(), p.getEditHistory(), prompts, [this] { refreshAfterPresetLoad(); }),
+      gearButtons (canvas, [this] (int slot) { popup.showModule (slot); }),
+      levelStrip (canvas, p.parameters, *designFace),
+      engineKnobs (canvas, p.parameters),
+      globalControls (canvas, p.parameters),
+      signalDisplays (canvas, p),
+      popup (p.parameters, [this] (bool open) { open ? hideMainControls() : showMainControls(); }),
+      mainMenu (p, presetBar, userManual, [this] { refreshEverything(); })
 {
-    confirmReplace = [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] (const juce::File& file, std::function<void()> replace) {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace Preset",
-                                            "\"" + file.getFileName() + "\" already exists. Replace it?", "Replace", "Cancel",
-                                            safeThis.getComponent(),
-                                            juce::ModalCallbackFunction::create ([safeThis, replace] (int result) {
-                                                if (result != 0 && safeThis != nullptr)
-                                                    replace();
-                                            }));
-    };
-    reportProblem = [] (const juce::String& title, const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
-    };
-
-    knobStyle.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    knobStyle.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
-    knobStyle.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
-    levelSliderStyle.setColour (juce::Slider::trackColourId, juce::Colours::transparentBlack);
-    levelSliderStyle.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
-    levelSliderStyle.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-
     setOpaque (true);
     addAndMakeVisible (canvas);
     canvas.setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
-    buildPresetBar();
-    buildGearButtons();
-    buildLevelControls();
-    buildKnobs();
-    buildGlobalControls();
-    buildDisplays();
+    presetBar.getMenuButton().onClick = [this] { mainMenu.show(); };
 
     popup.setComponentID ("popup");
     canvas.addChildComponent (popup);
+    popup.setBounds (0, 0, layout::windowWidth, layout::windowHeight);
 
-    placeChildren();
     followPage();
 
     const float scale = processor.getEditorScale();
@@ -90,274 +43,7 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
     getConstrainer()->setFixedAspectRatio ((double) layout::windowWidth / layout::windowHeight);
     setSize (juce::roundToInt (layout::windowWidth * scale), juce::roundToInt (layout::windowHeight * scale));
 
-    showPresetName();
     startTimer (33);
-}
-
-GrumvaleAudioProcessorEditor::~GrumvaleAudioProcessorEditor()
-{
-    // An open menu refers to the preset bar's look-and-feel, which goes with the window.
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (auto& knob : knobs)
-        knob.removeListener (this);
-}
-
-juce::RangedAudioParameter& GrumvaleAudioProcessorEditor::parameter (std::string_view id) const
-{
-    return *parameters.getParameter (toString (id));
-}
-
-float GrumvaleAudioProcessorEditor::rawValue (std::string_view id) const
-{
-    return parameters.getRawParameterValue (toString (id))->load();
-}
-
-void GrumvaleAudioProcessorEditor::buildPresetBar()
-{
-    const std::array<std::tuple<juce::TextButton*, juce::LookAndFeel*, const char*, const char*>, 4> buttons {{
-        { &burgerButton, &burgerStyle, "menu", "Menu" },
-        { &saveButton, &saveStyle, "savePreset", "Save Preset" },
-        { &previousButton, &presetNavStyle, "previousPreset", "Previous Preset" },
-        { &nextButton, &presetNavStyle, "nextPreset", "Next Preset" },
-    }};
-
-    for (const auto& [button, style, id, title] : buttons)
-    {
-        button->setLookAndFeel (style);
-        button->setClickingTogglesState (false);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button->setComponentID (id);
-        button->setTitle (title);
-        canvas.addAndMakeVisible (*button);
-    }
-
-    burgerButton.onClick = [this] { showMainMenu(); };
-    saveButton.onClick = [this] { openSavePresetChooser(); };
-    previousButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.previousPreset(); })); };
-    nextButton.onClick = [this] { afterPresetAction (asOneStep ([this] { return presetManager.nextPreset(); })); };
-
-    presetBox.setLookAndFeel (&presetBoxStyle);
-    presetBox.setComponentID ("preset");
-    presetBox.setTitle ("Preset");
-    presetBox.onAboutToOpen = [this] { fillPresetBox(); };
-    presetBox.onChange = [this] { presetBoxChanged(); };
-    fillPresetBox();
-    canvas.addAndMakeVisible (presetBox);
-}
-
-void GrumvaleAudioProcessorEditor::buildGearButtons()
-{
-    for (size_t i = 0; i < gearButtons.size(); ++i)
-    {
-        auto& gear = gearButtons[i];
-        gear.setLookAndFeel (&invisibleButtonStyle);
-        gear.setClickingTogglesState (false);
-        gear.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        gear.setComponentID ("gear" + juce::String ((int) i));
-        gear.setTitle (juce::String (engineNames[i]) + " Settings");
-        gear.onClick = [this, slot = gearSlots[i]] { popup.showModule (slot); };
-        canvas.addAndMakeVisible (gear);
-    }
-}
-
-void GrumvaleAudioProcessorEditor::buildLevelControls()
-{
-    for (size_t i = 0; i < levelSliders.size(); ++i)
-    {
-        const auto id = levelParameterIds[i];
-        const juce::String suffix = id == "mix" ? " %" : " dB";
-        auto& slider = levelSliders[i];
-
-        slider.setSliderStyle (juce::Slider::LinearHorizontal);
-        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        slider.setLookAndFeel (&levelSliderStyle);
-        slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        slider.setComponentID (toString (id));
-        slider.setTitle (toString (specOf (id).name));
-        slider.setWantsKeyboardFocus (true);
-        canvas.addAndMakeVisible (slider);
-
-        auto field = std::make_unique<grumvale::ParameterTextField> (
-            parameter (id), [suffix] (float v) { return grumvale::formatTwoDecimals (v) + suffix; },
-            grumvale::ParameterTextField::parsePlainNumber);
-        field->setColour (juce::Label::textColourId, juce::Colours::white);
-        field->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-        field->setColour (juce::Label::outlineColourId, juce::Colours::transparentWhite);
-        field->setFont (designFace->withHeight (12.0f, 0.1f));
-        field->setComponentID (toString (id) + "Field");
-        field->setTitle (toString (specOf (id).name) + " Value");
-        canvas.addAndMakeVisible (*field);
-
-        slider.onValueChange = [label = field.get()] { label->refresh(); };
-        levelLabels.push_back (std::move (field));
-        levelAttachments.push_back (
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, toString (id), slider));
-    }
-}
-
-void GrumvaleAudioProcessorEditor::buildKnobs()
-{
-    for (size_t i = 0; i < knobs.size(); ++i)
-    {
-        const auto& place = layout::knobs[i];
-        const auto& spec = specOf (place.parameterId);
-        auto& knob = knobs[i];
-
-        knob.setLookAndFeel (&knobStyle);
-        knob.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 40, 80);
-        knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
-        knob.setComponentID (toString (place.parameterId));
-        knob.setTitle (toString (spec.name));
-        knob.setWantsKeyboardFocus (true);
-        knob.addListener (this);
-        canvas.addAndMakeVisible (knob);
-
-        auto label = std::make_unique<grumvale::HoverLabel> (this, &knob);
-        label->setJustificationType (justificationOf (place.labelJustification));
-        label->setComponentID (toString (place.parameterId) + "Label");
-        label->setTitle (toString (spec.name) + " Value");
-        if (spec.kind == grumvale::ParameterKind::choice)
-        {
-            const auto choices = grumvale::choiceNames (spec);
-            label->setSuffix ({});
-            label->setTextFunction (grumvale::choiceText (choices));
-            label->setTextParser (grumvale::choiceParser (choices));
-            label->updateText();
-        }
-        else
-        {
-            label->setSuffix (toString (place.suffix));
-        }
-        canvas.addAndMakeVisible (*label);
-        knob.hoverLabel = label.get();
-        knobLabels.push_back (std::move (label));
-    }
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            parameters, toString (layout::knobs[i].parameterId), knobs[i]));
-}
-
-void GrumvaleAudioProcessorEditor::setUpSideControl (juce::Component& control, const juce::String& id, const juce::String& title)
-{
-    control.setLookAndFeel (&sideControlStyle);
-    control.setComponentID (id);
-    control.setTitle (title);
-    canvas.addAndMakeVisible (control);
-}
-
-void GrumvaleAudioProcessorEditor::buildGlobalControls()
-{
-    for (auto [button, id] : { std::pair { &qualityButton, "quality" }, std::pair { &oversampleButton, "oversample" },
-                               std::pair { &analogButton, "analog" } })
-    {
-        button->setClickingTogglesState (false);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button->onClick = [this, id = id] { cycleChoice (id); };
-        setUpSideControl (*button, id, toString (specOf (id).name));
-    }
-
-    bypassButton.setClickingTogglesState (false);
-    bypassButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    bypassButton.onClick = [this] { toggleBypass(); };
-    setUpSideControl (bypassButton, "bypass", "Bypass");
-
-    phaseButton.setClickingTogglesState (true);
-    phaseButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    phaseButton.onClick = [this] { updateChoiceButtonText (phaseButton, "phase"); };
-    setUpSideControl (phaseButton, "phase", "Phase");
-    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "phase", phaseButton);
-
-    monoFreqLabel = std::make_unique<grumvale::ParameterTextField> (
-        parameter ("monoFreq"), [] (float hz) { return grumvale::formatTwoDecimals (hz) + " Hz"; },
-        grumvale::ParameterTextField::parseNumberIgnoringOtherCharacters);
-    monoFreqLabel->setColour (juce::Label::textColourId, juce::Colours::black);
-    monoFreqLabel->setColour (juce::Label::backgroundColourId, juce::Colours::white);
-    monoFreqLabel->setMouseCursor (juce::MouseCursor::IBeamCursor);
-    setUpSideControl (*monoFreqLabel, "monoFreq", "Mono Freq");
-
-    // Never shown: it follows the parameter through its attachment and keeps the field current.
-    monoFreqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "monoFreq", monoFreqSlider);
-    const auto& monoSpec = specOf ("monoFreq");
-    monoFreqSlider.setRange (monoSpec.minimum, monoSpec.maximum, grumvale::floatParameterInterval);
-    monoFreqSlider.onValueChange = [this] { monoFreqLabel->refresh(); };
-
-    refreshGlobalDisplays();
-}
-
-void GrumvaleAudioProcessorEditor::buildDisplays()
-{
-    const std::array<const char*, 4> meterTitles { "Input Level Left", "Input Level Right", "Output Level Left",
-                                                   "Output Level Right" };
-    for (size_t i = 0; i < meters.size(); ++i)
-    {
-        meters[i].setComponentID ("meter" + juce::String ((int) i));
-        meters[i].setTitle (meterTitles[i]);
-        canvas.addAndMakeVisible (meters[i]);
-    }
-
-    mainVisualizer.setProcessor (&processor);
-    bassStackVisualizer.setEngine (&processor.getEngines().bassStack);
-    subEngineVisualizer.setEngine (&processor.getEngines().subEngine);
-    wobblerVisualizer.setEngine (&processor.getEngines().wobbler);
-    rumblerVisualizer.setEngine (&processor.getEngines().rumbler);
-    shakerVisualizer.setEngine (&processor.getEngines().shaker);
-
-    const std::array<std::tuple<juce::Component*, const char*, const char*>, 6> displays {{
-        { &mainVisualizer, "spectrum", "Spectrum" },
-        { &bassStackVisualizer, "emblem0", "Bass Stack Activity" },
-        { &subEngineVisualizer, "emblem1", "Sub Engine Activity" },
-        { &wobblerVisualizer, "emblem2", "Wobbler Activity" },
-        { &rumblerVisualizer, "emblem3", "Rumbler Activity" },
-        { &shakerVisualizer, "emblem4", "Shaker Activity" },
-    }};
-    for (const auto& [display, id, title] : displays)
-    {
-        display->setComponentID (id);
-        display->setTitle (title);
-        canvas.addAndMakeVisible (display);
-    }
-}
-
-void GrumvaleAudioProcessorEditor::placeChildren()
-{
-    burgerButton.setBounds (layout::burgerButton.rect());
-    saveButton.setBounds (layout::saveButton.rect());
-    presetBox.setBounds (layout::presetBox.rect());
-    previousButton.setBounds (layout::previousButton.rect());
-    nextButton.setBounds (layout::nextButton.rect());
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-    {
-        knobs[i].setBounds (layout::knobs[i].knob.rect());
-        knobLabels[i]->setBounds (layout::knobs[i].valueLabel.rect());
-    }
-    for (size_t i = 0; i < meters.size(); ++i)
-        meters[i].setBounds (layout::meters[i].rect());
-    for (size_t i = 0; i < gearButtons.size(); ++i)
-        gearButtons[i].setBounds (layout::gearButtons[i].rect());
-    for (size_t i = 0; i < levelSliders.size(); ++i)
-    {
-        levelSliders[i].setBounds (layout::levelSliders[i].rect());
-        levelLabels[i]->setBounds (layout::levelLabels[i].rect());
-    }
-
-    monoFreqLabel->setBounds (layout::monoFreqField.rect());
-    qualityButton.setBounds (layout::qualityButton.rect());
-    phaseButton.setBounds (layout::phaseButton.rect());
-    oversampleButton.setBounds (layout::oversampleButton.rect());
-    analogButton.setBounds (layout::analogButton.rect());
-    bypassButton.setBounds (layout::bypassButton.rect());
-
-    popup.setBounds (0, 0, layout::windowWidth, layout::windowHeight);
-    mainVisualizer.setBounds (layout::spectrumDisplay.rect());
-    bassStackVisualizer.setBounds (layout::emblems[0].rect());
-    subEngineVisualizer.setBounds (layout::emblems[1].rect());
-    wobblerVisualizer.setBounds (layout::emblems[2].rect());
-    rumblerVisualizer.setBounds (layout::emblems[3].rect());
-    shakerVisualizer.setBounds (layout::emblems[4].rect());
 }
 
 // Only seen where a host gives the window a shape other than the design's.
@@ -379,39 +65,28 @@ void GrumvaleAudioProcessorEditor::resized()
 void GrumvaleAudioProcessorEditor::timerCallback()
 {
     if (meterTick)
-        feedMetersAndEmblems();
+        signalDisplays.feed();
     meterTick = ! meterTick;
 
     followPage();
     refreshGlobalDisplays();
-    if (! presetBox.isPopupActive())
-        showPresetName();
+    if (! presetBar.isListOpen())
+        presetBar.showPresetName();
 
     if (processor.takeUnreadableStateNotice())
-        reportProblem ("Session Not Restored",
-                       "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
-                       "The manual's troubleshooting section says more.");
+        prompts.reportProblem ("Session Not Restored",
+                               "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
+                               "The manual's troubleshooting section says more.");
 }
 
-void GrumvaleAudioProcessorEditor::feedMetersAndEmblems()
+bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    const auto& metering = processor.getMetering();
-    meters[0].setLevel (metering.getInputLevel (0));
-    meters[1].setLevel (metering.getInputLevel (1));
-    meters[2].setLevel (metering.getOutputLevel (0));
-    meters[3].setLevel (metering.getOutputLevel (1));
-
-    bassStackVisualizer.setOctaveMode ((int) rawValue ("bassStackOct"));
-    bassStackVisualizer.setMix (rawValue ("bassStackMix"));
-    subEngineVisualizer.setMix (rawValue ("subEngineMix"));
-    wobblerVisualizer.setMix (rawValue ("wobblerMix"));
-    rumblerVisualizer.setMix (rawValue ("rumblerMix"));
-    shakerVisualizer.setMix (rawValue ("shakerMix"));
+    return mainMenu.keyPressed (key);
 }
 
 void GrumvaleAudioProcessorEditor::followPage()
 {
-    const int page = grumvale::artwork::pageToShow (rawValue ("pageNum"));
+    const int page = grumvale::artwork::pageToShow (grumvale::plainValueOf (processor.parameters, "pageNum"));
     if (page == shownPage)
         return;
 
@@ -423,82 +98,14 @@ void GrumvaleAudioProcessorEditor::followPage()
 
 void GrumvaleAudioProcessorEditor::applyPageRules()
 {
-    updateModuleKnobVisibility();
-    updateKnobLabelVisibility();
-    updateVisualiserVisibility();
-}
-
-void GrumvaleAudioProcessorEditor::updateModuleKnobVisibility()
-{
-    for (size_t i = firstBottomRowKnob; i < knobs.size(); ++i)
-        knobs[i].setVisible (pageShowsModules());
-}
-
-void GrumvaleAudioProcessorEditor::updateKnobLabelVisibility()
-{
-    for (size_t i = 0; i < knobLabels.size(); ++i)
-    {
-        auto& label = *knobLabels[i];
-        label.setVisible (knobs[i].isVisible());
-        if (! label.isBeingEdited())
-            label.setAlpha (0.0f);
-    }
-}
-
-void GrumvaleAudioProcessorEditor::updateVisualiserVisibility()
-{
-    bassStackVisualizer.setVisible (true);
-    subEngineVisualizer.setVisible (true);
-    for (juce::Component* emblem : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
-                                     (juce::Component*) &shakerVisualizer })
-        emblem->setVisible (pageShowsModules());
-}
-
-void GrumvaleAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (&knobs[i] == slider)
-            knobLabels[i]->updateText();
-}
-
-void GrumvaleAudioProcessorEditor::cycleChoice (std::string_view parameterId)
-{
-    auto& p = parameter (parameterId);
-    const int next = ((int) rawValue (parameterId) + 1) % specOf (parameterId).numChoices();
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (p.convertTo0to1 ((float) next));
-    p.endChangeGesture();
-    refreshGlobalDisplays();
-}
-
-void GrumvaleAudioProcessorEditor::toggleBypass()
-{
-    auto& p = parameter ("bypass");
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (rawValue ("bypass") >= 0.5f ? 0.0f : 1.0f);
-    p.endChangeGesture();
-    refreshGlobalDisplays();
-}
-
-void GrumvaleAudioProcessorEditor::updateChoiceButtonText (juce::TextButton& button, std::string_view parameterId)
-{
-    if (parameterId == "phase")
-        button.setButtonText (juce::CharPointer_UTF8 (rawValue ("phase") > 0.5f ? "180\xc2\xb0" : "0\xc2\xb0"));
-    else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter (parameterId)))
-        button.setButtonText (choice->getCurrentChoiceName());
+    engineKnobs.showBottomRow (pageShowsModules());
+    signalDisplays.showBottomRow (pageShowsModules());
 }
 
 void GrumvaleAudioProcessorEditor::refreshGlobalDisplays()
 {
-    for (auto& field : levelLabels)
-        field->refresh();
-    monoFreqLabel->refresh();
-
-    updateChoiceButtonText (qualityButton, "quality");
-    updateChoiceButtonText (oversampleButton, "oversample");
-    updateChoiceButtonText (analogButton, "analog");
-    updateChoiceButtonText (phaseButton, "phase");
-    bypassButton.setButtonText (rawValue ("bypass") >= 0.5f ? "On" : "Off");
+    levelStrip.refresh();
+    globalControls.refresh();
 }
 
 void GrumvaleAudioProcessorEditor::hideMainControls()
@@ -522,253 +129,18 @@ void GrumvaleAudioProcessorEditor::refreshAfterPresetLoad()
     followPage();
     if (! popup.isOpen())
         applyPageRules();
-    for (auto& label : knobLabels)
-        label->updateText();
+    engineKnobs.refreshLabels();
     refreshGlobalDisplays();
 }
 
-//==============================================================================
-void GrumvaleAudioProcessorEditor::fillPresetBox()
-{
-    presetBox.clear (juce::dontSendNotification);
-    presetBox.addItem ("Load Custom Preset...", loadCustomPresetId);
-    presetBox.addSeparator();
-
-    int id = firstListId;
-    for (const auto& name : presetManager.getFactoryPresetNames())
-        presetBox.addItem (name, id++);
-
-    const auto userFiles = presetManager.getUserPresetFiles();
-    if (! userFiles.isEmpty())
-        presetBox.addSeparator();
-    for (const auto& file : userFiles)
-        presetBox.addItem (file.getFileNameWithoutExtension(), id++);
-
-    presetBox.setText (presetText, juce::dontSendNotification);
-}
-
-void GrumvaleAudioProcessorEditor::presetBoxChanged()
-{
-    const int id = presetBox.getSelectedId();
-    if (id == loadCustomPresetId)
-    {
-        // Back to the name shown before, so choosing the item again after a
-        // cancelled chooser is a change the box reports.
-        presetBox.setText (presetText, juce::dontSendNotification);
-        openLoadPresetChooser();
-    }
-    else if (id >= firstListId)
-    {
-        afterPresetAction (asOneStep ([this, id] { return presetManager.loadListEntry (id - firstListId); }));
-    }
-}
-
-// The current preset's name, marked once a parameter has moved away from it.
-void GrumvaleAudioProcessorEditor::showPresetName()
-{
-    const auto text = presetManager.getCurrentPresetName() + (presetManager.isModified() ? " *" : "");
-    if (text == presetText && presetBox.getText() == text)
-        return;
-
-    presetText = text;
-    presetBox.setText (text, juce::dontSendNotification);
-}
-
-void GrumvaleAudioProcessorEditor::afterPresetAction (const juce::Result& result)
-{
-    showPresetName();
-    if (result.failed())
-        reportProblem ("Preset Not Loaded", result.getErrorMessage());
-
-    juce::MessageManager::callAsync ([safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] {
-        if (safeThis != nullptr)
-            safeThis->refreshAfterPresetLoad();
-    });
-}
-
-void GrumvaleAudioProcessorEditor::launchChooser (const juce::String& title, const juce::File& start, int modeFlags,
-                                                  void (GrumvaleAudioProcessorEditor::*onChosen) (const juce::File&))
-{
-    presetManager.createPresetFolder();
-    chooser = std::make_unique<juce::FileChooser> (title, start, juce::String ("*") + grumvale::presetfile::extension, true);
-    chooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this), onChosen] (const juce::FileChooser& fc) {
-                              const auto file = fc.getResult();
-                              if (safeThis == nullptr)
-                                  return;
-                              if (file != juce::File())
-                                  ((*safeThis).*onChosen) (file);
-                              safeThis->chooser.reset();
-                          });
-}
-
-void GrumvaleAudioProcessorEditor::openLoadPresetChooser()
-{
-    launchChooser ("Load Preset", presetManager.getPresetDirectory(), juce::FileBrowserComponent::openMode,
-                   &GrumvaleAudioProcessorEditor::loadChosenFile);
-}
-
-void GrumvaleAudioProcessorEditor::loadChosenFile (const juce::File& file)
-{
-    juce::String whyNot;
-    if (const auto values = grumvale::presetfile::read (file, whyNot))
-    {
-        afterPresetAction (asOneStep ([&] {
-            presetManager.applyPresetFile (file, *values);
-            return juce::Result::ok();
-        }));
-    }
-    else
-    {
-        reportProblem ("Preset Not Loaded", "\"" + file.getFileName() + "\" was not loaded. " + whyNot);
-    }
-}
-
-void GrumvaleAudioProcessorEditor::openSavePresetChooser()
-{
-    const auto suggestion = presetManager.getPresetDirectory().getChildFile (presetManager.getCurrentPresetName()
-                                                                             + grumvale::presetfile::extension);
-    launchChooser ("Save Preset", suggestion,
-                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-                   &GrumvaleAudioProcessorEditor::saveChosenFile);
-}
-
-void GrumvaleAudioProcessorEditor::saveChosenFile (const juce::File& chosen)
-{
-    const auto file = grumvale::presetfile::withExtension (chosen);
-    const auto save = [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this), file] {
-        if (safeThis == nullptr)
-            return;
-        const auto result = safeThis->presetManager.savePresetFile (file);
-        if (result.failed())
-            safeThis->reportProblem ("Preset Not Saved", result.getErrorMessage());
-        safeThis->showPresetName();
-    };
-
-    // The chooser warned about the name the user typed; adding the extension
-    // can land on another file that exists.
-    if (file != chosen && file.exists())
-        confirmReplace (file, save);
-    else
-        save();
-}
-
-//==============================================================================
-void GrumvaleAudioProcessorEditor::showMainMenu()
-{
-    juce::PopupMenu menu;
-    auto& history = processor.getEditHistory();
-    const bool onA = processor.getSettingsSlots().getActive() == grumvale::SettingsSlots::a;
-    menu.addItem (undoItem, "Undo", history.canUndo());
-    menu.addItem (redoItem, "Redo", history.canRedo());
-    menu.addSeparator();
-    menu.addItem (switchSlotItem, onA ? "Switch to B" : "Switch to A");
-    menu.addItem (copyAToBItem, "Copy A to B");
-    menu.addItem (copyBToAItem, "Copy B to A");
-    menu.addSeparator();
-    menu.addItem (1, "Reset");
-    menu.addSeparator();
-    menu.addItem (2, "Save Preset");
-    menu.addItem (3, "Load Preset");
-    menu.addSeparator();
-    menu.addItem (4, "Manual");
-    menu.addItem (5, "Help");
-    menu.setLookAndFeel (&presetBoxStyle);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (burgerButton).withStandardItemHeight (25),
-                        [safeThis = SafePointer<GrumvaleAudioProcessorEditor> (this)] (int result) {
-                            if (safeThis != nullptr)
-                                safeThis->handleMenuResult (result);
-                        });
-}
-
-void GrumvaleAudioProcessorEditor::handleMenuResult (int itemId)
-{
-    switch (itemId)
-    {
-        case 1: performReset(); break;
-        case 2: openSavePresetChooser(); break;
-        case 3: openLoadPresetChooser(); break;
-        case 4: openManual (false); break;
-        case 5: openManual (true); break;
-        case undoItem: processor.getEditHistory().undo(); refreshEverything(); break;
-        case redoItem: processor.getEditHistory().redo(); refreshEverything(); break;
-        case switchSlotItem: asOneStep ([this] { processor.getSettingsSlots().switchSlot(); return 0; }); refreshEverything(); break;
-        case copyAToBItem: copySlot (grumvale::SettingsSlots::a, grumvale::SettingsSlots::b); break;
-        case copyBToAItem: copySlot (grumvale::SettingsSlots::b, grumvale::SettingsSlots::a); break;
-        default: break;
-    }
-}
-
-void GrumvaleAudioProcessorEditor::copySlot (grumvale::SettingsSlots::Slot from, grumvale::SettingsSlots::Slot to)
-{
-    asOneStep ([&] { processor.getSettingsSlots().copy (from, to); return 0; });
-    refreshEverything();
-}
-
-// Ctrl+Z undoes the window's last edit, Ctrl+Shift+Z redoes it.
-bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != 'Z' || ! key.getModifiers().isCommandDown())
-        return false;
-
-    handleMenuResult (key.getModifiers().isShiftDown() ? redoItem : undoItem);
-    return true;
-}
-
-void GrumvaleAudioProcessorEditor::performReset()
-{
-    asOneStep ([this] { presetManager.resetToDefault(); return 0; });
-    refreshEverything();
-}
-
-// After the parameters changed all at once: the page, its rules, the preset
-// name and every display follow.
 void GrumvaleAudioProcessorEditor::refreshEverything()
 {
     if (popup.isOpen())
         popup.closePopup();
     followPage();
     applyPageRules();
-    showPresetName();
-    for (auto& label : knobLabels)
-        label->updateText();
+    presetBar.showPresetName();
+    engineKnobs.refreshLabels();
     refreshGlobalDisplays();
     repaint();
-}
-
-juce::File GrumvaleAudioProcessorEditor::cacheFolder()
-{
-    // The base directory specification: a relative XDG_CACHE_HOME is to be ignored.
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
-    const auto base = juce::File::isAbsolutePath (configured)
-                          ? juce::File (configured)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
-    return base.getChildFile ("Grumvale");
-}
-
-juce::Result GrumvaleAudioProcessorEditor::writeManual (bool troubleshooting, juce::URL& address) const
-{
-    const auto folder = cacheFolder();
-    const auto page = folder.getChildFile ("Grumvale Manual " + juce::String (JucePlugin_VersionString) + ".html");
-    const auto created = folder.createDirectory();
-    if (created.failed())
-        return juce::Result::fail ("The manual could not be written to " + folder.getFullPathName() + ": " + created.getErrorMessage());
-    if (! page.replaceWithData (BinaryData::manual_html, (size_t) BinaryData::manual_htmlSize))
-        return juce::Result::fail ("The manual could not be written to " + page.getFullPathName() + ".");
-
-    const juce::URL written (page);
-    address = troubleshooting ? juce::URL (written.toString (false) + "#troubleshooting") : written;
-    return juce::Result::ok();
-}
-
-void GrumvaleAudioProcessorEditor::openManual (bool troubleshooting)
-{
-    juce::URL address;
-    const auto written = writeManual (troubleshooting, address);
-    if (written.failed())
-        reportProblem ("Manual Not Opened", written.getErrorMessage());
-    else if (! address.launchInDefaultBrowser())
-        reportProblem ("Manual Not Opened", "No web browser could be started. The manual is at "
-                                                + address.getLocalFile().getFullPathName() + ".");
 }

@@ -23,6 +23,15 @@ public:
     void beginEdit();
     void endEdit();
 
+    // Runs `edit` as one step, however many parameters it changes, and returns
+    // what it returns.
+    template <typename Edit>
+    auto asOneStep (Edit&& edit)
+    {
+        const ScopedEdit scope (*this);
+        return edit();
+    }
+
     bool canUndo() const noexcept { return ! undoSteps.empty(); }
     bool canRedo() const noexcept { return ! redoSteps.empty(); }
     void undo();
@@ -32,6 +41,13 @@ public:
     static constexpr size_t maximumSteps = 100;
 
 private:
+    struct ScopedEdit
+    {
+        explicit ScopedEdit (EditHistory& h) : history (h) { history.beginEdit(); }
+        ~ScopedEdit() { history.endEdit(); }
+        EditHistory& history;
+    };
+
     struct Step
     {
         ParameterSnapshot before, after;

@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "editor/FxModulePopup.h"
+#include "editor/MainMenu.h"
 #include "editor/PluginEditor.h"
 #include "editor/ParameterTextField.h"
 #include "editor/PopupControls.h"
@@ -120,11 +121,11 @@ protected:
         folder.getFile().createDirectory();
         processor.getPresetManager().setPresetFolder (folder.getFile());
         editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
-        editor->confirmReplace = [this] (const juce::File& file, std::function<void()> replace) {
+        editor->getPrompts().confirmReplace = [this] (const juce::File& file, std::function<void()> replace) {
             askedAbout = file;
             pendingReplace = std::move (replace);
         };
-        editor->reportProblem = [this] (const juce::String&, const juce::String& message) { problems.add (message); };
+        editor->getPrompts().reportProblem = [this] (const juce::String&, const juce::String& message) { problems.add (message); };
     }
 
     void TearDown() override
@@ -134,6 +135,8 @@ protected:
     }
 
     juce::Component& child (const juce::String& id) { return *editor->getCanvas().findChildWithID (id); }
+
+    void choose (MainMenu::Item item) { editor->getMainMenu().handleMenuResult (item); }
 
     void setPlain (const juce::String& id, float plain)
     {
@@ -239,11 +242,11 @@ TEST_F (EditorWithPresets, PopupRowsEditParametersAndFollowTheHost)
 TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
 {
     folder.getFile().getChildFile ("My Bass.grmv").replaceWithText ("<PARAMS><PARAM id=\"mix\" value=\"12\"/></PARAMS>");
-    auto& box = editor->getPresetBox();
+    auto& box = editor->getPresetBar().getPresetBox();
     EXPECT_EQ (box.getText(), "Default") << "a fresh instance is on the defaults";
 
     dynamic_cast<PresetBox&> (box).onAboutToOpen();
-    const auto factory = editor->getPresetManager().getFactoryPresetNames();
+    const auto factory = processor.getPresetManager().getFactoryPresetNames();
     EXPECT_EQ (box.getItemText (0), "Load Custom Preset...");
     EXPECT_EQ (box.getItemText (1), factory[0]);
     EXPECT_EQ (box.getItemText (box.getNumItems() - 1), "My Bass");
@@ -267,7 +270,7 @@ TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
 // shows it, marks it once a parameter moves away from it, and steps on from it.
 TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
 {
-    const auto factory = editor->getPresetManager().getFactoryPresetNames();
+    const auto factory = processor.getPresetManager().getFactoryPresetNames();
     const auto reopen = [this] (const juce::MemoryBlock& state) {
         auto restored = std::make_unique<GrumvaleAudioProcessor>();
         restored->setStateInformation (state.getData(), (int) state.getSize());
@@ -275,29 +278,30 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
         return restored;
     };
 
-    dynamic_cast<PresetBox&> (editor->getPresetBox()).onAboutToOpen();
-    editor->getPresetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    dynamic_cast<PresetBox&> (editor->getPresetBar().getPresetBox()).onAboutToOpen();
+    editor->getPresetBar().getPresetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
     auto restored = reopen (saved);
     auto window = std::make_unique<GrumvaleAudioProcessorEditor> (*restored);
-    EXPECT_EQ (window->getPresetBox().getText(), factory[2]);
+    const auto shownName = [&window] { return window->getPresetBar().getPresetBox().getText(); };
+    EXPECT_EQ (shownName(), factory[2]);
 
     auto* mix = restored->parameters.getParameter ("mix");
     mix->setValueNotifyingHost (mix->convertTo0to1 (40.0f));
     window->timerCallback();
-    EXPECT_EQ (window->getPresetBox().getText(), factory[2] + " *");
+    EXPECT_EQ (shownName(), factory[2] + " *");
 
     juce::MemoryBlock moved;
     restored->getStateInformation (moved);
     window.reset();
     auto movedSession = reopen (moved);
     window = std::make_unique<GrumvaleAudioProcessorEditor> (*movedSession);
-    EXPECT_EQ (window->getPresetBox().getText(), factory[2] + " *") << "the mark is kept with the session";
+    EXPECT_EQ (shownName(), factory[2] + " *") << "the mark is kept with the session";
 
     dynamic_cast<juce::Button&> (*window->getCanvas().findChildWithID ("nextPreset")).onClick();
-    EXPECT_EQ (window->getPresetBox().getText(), factory[3]);
+    EXPECT_EQ (shownName(), factory[3]);
     window.reset();
 
     // A state saved before sessions kept the preset: the parameters, no name.
@@ -306,7 +310,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     juce::AudioProcessor::copyXmlToBinary (*older, olderState);
     auto olderSession = reopen (olderState);
     window = std::make_unique<GrumvaleAudioProcessorEditor> (*olderSession);
-    EXPECT_EQ (window->getPresetBox().getText(), "Default");
+    EXPECT_EQ (shownName(), "Default");
 }
 
 // Each kind of edit the window makes is one step back and one step forward,
@@ -338,7 +342,7 @@ TEST_F (EditorWithPresets, UndoAndRedoTakeEachEditOfTheWindowAsOneStep)
              dynamic_cast<juce::Button&> (*editor->getPopup().findChildWithID ("wobblerMonoSplit")).setToggleState (false, juce::sendNotificationSync);
          } },
         { "a preset load", [this] { dynamic_cast<juce::Button&> (child ("nextPreset")).onClick(); } },
-        { "Reset", [this] { editor->handleMenuResult (1); } },
+        { "Reset", [this] { choose (MainMenu::resetItem); } },
     };
 
     auto& history = processor.getEditHistory();
@@ -351,18 +355,39 @@ TEST_F (EditorWithPresets, UndoAndRedoTakeEachEditOfTheWindowAsOneStep)
         ASSERT_TRUE (grumvale::differsBeyondPage (before, after)) << "the edit changed something";
         ASSERT_TRUE (history.canUndo());
 
-        editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+        choose (MainMenu::undoItem);
         EXPECT_FALSE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), before));
-        editor->handleMenuResult (GrumvaleAudioProcessorEditor::redoItem);
+        choose (MainMenu::redoItem);
         EXPECT_FALSE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), after));
     }
 
     // Host automation is no edit of the window's.
     const auto beforeAutomation = grumvale::takeSnapshot (processor.parameters);
     setPlain ("output", -6.0f);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+    choose (MainMenu::undoItem);
     EXPECT_EQ (plain ("output"), -6.0f);
     EXPECT_TRUE (grumvale::differsBeyondPage (grumvale::takeSnapshot (processor.parameters), beforeAutomation));
+}
+
+// The shortcuts reach the same undo and redo as the menu, and the button
+// shows the value they bring back; any other key is left to the host.
+TEST_F (EditorWithPresets, CtrlZUndoesAndCtrlShiftZRedoes)
+{
+    auto& bypass = dynamic_cast<juce::Button&> (child ("bypass"));
+    bypass.onClick();
+    ASSERT_EQ (plain ("bypass"), 1.0f);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 'z')));
+    EXPECT_EQ (plain ("bypass"), 0.0f);
+    EXPECT_EQ (bypass.getButtonText(), "Off");
+
+    const juce::ModifierKeys commandShift (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', commandShift, 'Z')));
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+    EXPECT_EQ (bypass.getButtonText(), "On");
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('Z', {}, 'z')));
+    EXPECT_EQ (plain ("bypass"), 1.0f);
 }
 
 // Two settings to compare: the switch swaps them, a copy makes them alike,
@@ -371,16 +396,16 @@ TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSessio
 {
     const auto& slots = processor.getSettingsSlots();
     setPlain ("bassStackMix", 30.0f);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    choose (MainMenu::switchSlotItem);
     EXPECT_EQ (slots.getActive(), grumvale::SettingsSlots::b);
     EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "B starts as a copy of A";
 
     setPlain ("bassStackMix", 80.0f);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    choose (MainMenu::switchSlotItem);
     EXPECT_EQ (plain ("bassStackMix"), 30.0f);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::undoItem);
+    choose (MainMenu::undoItem);
     EXPECT_EQ (plain ("bassStackMix"), 80.0f) << "a switch is an edit like any other";
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::redoItem);
+    choose (MainMenu::redoItem);
     EXPECT_EQ (plain ("bassStackMix"), 30.0f);
 
     juce::MemoryBlock state;
@@ -393,25 +418,25 @@ TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSessio
     restoredSlots.switchSlot();
     EXPECT_EQ (restored.parameters.getRawParameterValue ("bassStackMix")->load(), 80.0f) << "B came back too";
 
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::copyAToBItem);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::switchSlotItem);
+    choose (MainMenu::copyAToBItem);
+    choose (MainMenu::switchSlotItem);
     EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "B is now A's copy";
     setPlain ("bassStackMix", 55.0f);
-    editor->handleMenuResult (GrumvaleAudioProcessorEditor::copyAToBItem);
+    choose (MainMenu::copyAToBItem);
     EXPECT_EQ (plain ("bassStackMix"), 30.0f) << "copying A over the B in use brings A in";
 }
 
 TEST_F (EditorWithPresets, SavingAsksBeforeReplacingAndReportsFailures)
 {
     setPlain ("mix", 33.0f);
-    editor->saveChosenFile (folder.getFile().getChildFile ("bass"));
+    editor->getPresetBar().saveChosenFile (folder.getFile().getChildFile ("bass"));
     const auto saved = folder.getFile().getChildFile ("bass.grmv");
     EXPECT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (editor->getPresetBox().getText(), "bass");
+    EXPECT_EQ (editor->getPresetBar().getPresetBox().getText(), "bass");
 
     // "bass.txt" becomes bass.grmv, which exists: the window asks first.
     setPlain ("mix", 66.0f);
-    editor->saveChosenFile (folder.getFile().getChildFile ("bass.txt"));
+    editor->getPresetBar().saveChosenFile (folder.getFile().getChildFile ("bass.txt"));
     EXPECT_EQ (askedAbout, saved);
     ASSERT_TRUE (pendingReplace != nullptr);
     EXPECT_TRUE (saved.loadFileAsString().contains ("value=\"33.0\""));
@@ -421,7 +446,7 @@ TEST_F (EditorWithPresets, SavingAsksBeforeReplacingAndReportsFailures)
     // A file that is not a preset changes nothing and says why.
     const auto notPreset = folder.getFile().getChildFile ("x.grmv");
     notPreset.replaceWithText ("<SETTINGS/>");
-    editor->loadChosenFile (notPreset);
+    editor->getPresetBar().loadChosenFile (notPreset);
     EXPECT_EQ (plain ("mix"), 66.0f);
     ASSERT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].contains ("x.grmv"));
@@ -436,14 +461,14 @@ TEST_F (EditorWithPresets, ResetRestoresEveryDefaultAndThePageOneControls)
     editor->timerCallback();
     ASSERT_FALSE (child ("wobblerMix").isVisible());
 
-    editor->handleMenuResult (1);
+    choose (MainMenu::resetItem);
 
     for (int i = 0; i < numParameters; ++i)
         EXPECT_FLOAT_EQ (plain (parameterIdString (i)), parameterTable[(size_t) i].defaultValue) << parameterIdString (i);
     EXPECT_TRUE (child ("wobblerMix").isVisible());
     EXPECT_TRUE (child ("emblem2").isVisible());
     EXPECT_EQ (editor->getShownPage(), 1);
-    EXPECT_EQ (editor->getPresetBox().getText(), "Default");
+    EXPECT_EQ (editor->getPresetBar().getPresetBox().getText(), "Default");
     EXPECT_EQ (dynamic_cast<juce::Label&> (child ("bassStackInLabel")).getText(), "0.00 dB");
     EXPECT_EQ (dynamic_cast<juce::Button&> (child ("quality")).getButtonText(), "Fast");
     EXPECT_EQ (dynamic_cast<juce::Button&> (child ("bypass")).getButtonText(), "Off");
@@ -502,8 +527,8 @@ TEST_F (EditorWithPresets, ManualIsWrittenToTheCacheFolderAndHelpOpensItsTrouble
         const ScopedEnvironment xdgVariable ("XDG_CACHE_HOME", c.xdgCacheHome);
 
         juce::URL manual, help;
-        ASSERT_TRUE (editor->writeManual (false, manual).wasOk());
-        ASSERT_TRUE (editor->writeManual (true, help).wasOk());
+        ASSERT_TRUE (UserManual::write (false, manual).wasOk());
+        ASSERT_TRUE (UserManual::write (true, help).wasOk());
         EXPECT_EQ (manual.getLocalFile().getParentDirectory(), c.expectedFolder);
         EXPECT_TRUE (manual.getLocalFile().loadFileAsString().contains ("id=\"troubleshooting\""));
         EXPECT_EQ (help.toString (true), manual.toString (true) + "#troubleshooting");
@@ -521,7 +546,7 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
     EXPECT_EQ (plain ("mix"), 20.0f);
 
     editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
-    editor->reportProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
+    editor->getPrompts().reportProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
     editor->timerCallback();
     editor->timerCallback();
     EXPECT_EQ (problems, juce::StringArray ("Session Not Restored"));
@@ -538,7 +563,7 @@ TEST_F (EditorWithPresets, AManualThatCannotBeWrittenIsReported)
     blocker.replaceWithText ("a file where the cache folder should be");
     const ScopedEnvironment xdgVariable ("XDG_CACHE_HOME", blocker.getFullPathName());
 
-    editor->openManual (true);
+    editor->getUserManual().open (true);
     ASSERT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].contains (blocker.getFullPathName())) << problems[0];
 }
