@@ -1,6 +1,7 @@
 #include "dsp/SplitBandPitchShifter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace grumvale
@@ -37,9 +38,13 @@ void SplitBandPitchShifter::process (const float* const* inputs, float* const* o
         return;
     }
 
+    // A non-finite sample would stay in the split's state for good.
     for (size_t c = 0; c < low.size(); ++c)
         for (int i = 0; i < numSamples; ++i)
-            split.processSample ((int) c, inputs[c] != nullptr ? inputs[c][i] : 0.0f, low[c][(size_t) i], high[c][(size_t) i]);
+        {
+            const float x = inputs[c] != nullptr ? inputs[c][i] : 0.0f;
+            split.processSample ((int) c, std::isfinite (x) ? x : 0.0f, low[c][(size_t) i], high[c][(size_t) i]);
+        }
 
     stretcher.process (highPointers.data(), highPointers.data(), numSamples);
     splicer.process (lowPointers.data(), lowPointers.data(), numSamples);

@@ -158,7 +158,8 @@ TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing
 }
 
 // The split-band layer: the bass band spliced, the rest stretched, both out at
-// the stretcher's delay. A 110 Hz tone gives exact octaves with clean sidebands.
+// the stretcher's delay. A 110 Hz tone gives exact octaves with clean
+// sidebands, even after a sample that is not a number.
 TEST (SplitBandPitchShifter, GivesExactOctavesOfABassToneWithCleanSidebands)
 {
     for (int quality : { 0, 1 })
@@ -166,8 +167,11 @@ TEST (SplitBandPitchShifter, GivesExactOctavesOfABassToneWithCleanSidebands)
         {
             SCOPED_TRACE ("quality " + std::to_string (quality) + ", ratio " + std::to_string (ratio));
             grumvale::SplitBandPitchShifter shifter ((int) rate, 2, ratio, quality);
-            const auto tone = bassTone (110.0, 4.0);
+            auto tone = bassTone (110.0, 4.0);
+            tone[100] = std::numeric_limits<float>::quiet_NaN();
             const auto out = run (shifter, { tone, tone });
+            for (float x : out[0])
+                ASSERT_TRUE (std::isfinite (x));
 
             const auto s = analysis::spectrum (out[0].data() + (int) rate, 3 * (int) rate, rate);
             EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0 * ratio, 0.02);
