@@ -98,15 +98,6 @@ int alphaAt (const juce::Image& image, juce::Point<float> p)
     return rendering::alphaNear (image, p * scale);
 }
 
-// The strongest alpha along a row of the drawing area.
-int alphaInRow (const juce::Image& image, float y)
-{
-    int strongest = 0;
-    for (float x = 4.0f; x < 104.0f; x += 0.5f)
-        strongest = std::max (strongest, (int) image.getPixelAt ((int) (x * scale), (int) (y * scale)).getAlpha());
-    return strongest;
-}
-
 constexpr juce::uint32 halfWhite = 0x80ffffff;
 } // namespace
 
