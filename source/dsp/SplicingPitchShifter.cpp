@@ -42,6 +42,7 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
     const int64_t coarseCapacity = powerOfTwoAtLeast (capacity / decimation + 1);
     coarseMask = coarseCapacity - 1;
     coarseGuide.assign ((size_t) coarseCapacity, 0.0f);
+    scores.assign ((size_t) (longestJump / decimation + 2 * decimation + 4), 0.0);
 
     // A raised cosine from the old reading to the new, for any splice length up to `spliceLength`.
     for (int k = 0; k <= spliceLength; ++k)
@@ -191,33 +192,50 @@ void SplicingPitchShifter::startSplice (double newPosition, int length) noexcept
     spliceRemaining = spliceTotal = length;
 }
 
-double SplicingPitchShifter::similarity (const std::vector<float>& ring, int64_t a, int64_t b, int length, int stride) const noexcept
+namespace
+{
+// Sum of x[a + i] * x[b + i] over a stretch of a power-of-two ring.
+double dot (const std::vector<float>& ring, int64_t a, int64_t b, int length) noexcept
 {
     const int64_t ringMask = (int64_t) ring.size() - 1;
-    float ab = 0.0f, aa = 0.0f, bb = 0.0f;
     const auto first = (size_t) (a & ringMask), second = (size_t) (b & ringMask);
-    if (stride == 1 && first + (size_t) length <= ring.size() && second + (size_t) length <= ring.size())
+    float sums[4] = {};
+    if (first + (size_t) length <= ring.size() && second + (size_t) length <= ring.size())
     {
         const float* x = ring.data() + first;
         const float* y = ring.data() + second;
-        for (int i = 0; i < length; ++i)
-        {
-            ab += x[i] * y[i];
-            aa += x[i] * x[i];
-            bb += y[i] * y[i];
-        }
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += x[i + k] * y[i + k];
+        for (; i < length; ++i)
+            sums[0] += x[i] * y[i];
     }
     else
     {
-        for (int i = 0; i < length; i += stride)
-        {
-            const float x = ring[(size_t) ((a + i) & ringMask)], y = ring[(size_t) ((b + i) & ringMask)];
-            ab += x * y;
-            aa += x * x;
-            bb += y * y;
-        }
+        for (int i = 0; i < length; ++i)
+            sums[0] += ring[(size_t) ((a + i) & ringMask)] * ring[(size_t) ((b + i) & ringMask)];
     }
-    return aa > 0.0f && bb > 0.0f ? (double) ab / std::sqrt ((double) aa * (double) bb) : 0.0;
+    return (double) sums[0] + (double) sums[1] + (double) sums[2] + (double) sums[3];
+}
+} // namespace
+
+// How alike the stretch of `length` at `from` is to the stretches `lag`
+// later, for each lag from `firstLag` to `lastLag`: correlation normalised by
+// both stretches' energy, the later one's kept up to date as it slides.
+void SplicingPitchShifter::likeness (const std::vector<float>& ring, int64_t from, int length, int firstLag, int lastLag) noexcept
+{
+    const int64_t ringMask = (int64_t) ring.size() - 1;
+    const auto sample = [&] (int64_t i) { return (double) ring[(size_t) (i & ringMask)]; };
+    const double reference = dot (ring, from, from, length);
+    double sliding = dot (ring, from + firstLag, from + firstLag, length);
+    for (int lag = firstLag; lag <= lastLag; ++lag)
+    {
+        const double energy = reference * sliding;
+        scores[(size_t) (lag - firstLag)] = energy > 1.0e-20 ? dot (ring, from, from + lag, length) / std::sqrt (energy) : 0.0;
+        const double leaving = sample (from + lag), arriving = sample (from + lag + length);
+        sliding = std::max (0.0, sliding - leaving * leaving + arriving * arriving);
+    }
 }
 
 // The longest jump that lands on a whole number of the signal's periods:
@@ -225,66 +243,54 @@ double SplicingPitchShifter::similarity (const std::vector<float>& ring, int64_t
 // landing place must sound like where the reading is now. Short lags always
 // look alike on a low note, so only peaks of the likeness count. Returns 0
 // when no jump in reach is good enough, unless one is `forced`.
-double SplicingPitchShifter::findJump (double at, int longest, bool forced) const noexcept
+double SplicingPitchShifter::findJump (double at, int longest, bool forced) noexcept
 {
     constexpr double goodEnough = 0.9, nearlyAsGood = 0.03;
     const auto seamEnd = (int64_t) at + (int64_t) std::ceil (ratio * spliceLength);
     const int64_t from = seamEnd - matchLength;
     const int reachable = (int) std::min<int64_t> (longest, written - 1 - seamEnd);
-    if (reachable <= shortestJump || from < decimation)
+    if (reachable <= shortestJump + 1 || from < decimation)
         return forced ? std::max (1, reachable) : 0.0;
 
-    const int64_t coarseFrom = from / decimation;
-    const int coarseLength = matchLength / decimation;
     const int firstLag = (shortestJump + decimation - 1) / decimation, lastLag = reachable / decimation;
-    double previous = -2.0, current = similarity (coarseGuide, coarseFrom, coarseFrom + firstLag, coarseLength, 1);
-    int chosenLag = 0, bestLag = firstLag;
-    double bestPeak = -2.0, bestAny = current;
-    std::array<std::pair<int, double>, 64> peaks {};
-    int peakCount = 0;
+    likeness (coarseGuide, from / decimation, matchLength / decimation, firstLag, lastLag);
+    const auto score = [&] (int lag) { return scores[(size_t) (lag - firstLag)]; };
+
+    int bestLag = firstLag;
+    double bestPeak = -2.0;
     for (int lag = firstLag; lag <= lastLag; ++lag)
     {
-        const double next = lag < lastLag ? similarity (coarseGuide, coarseFrom, coarseFrom + lag + 1, coarseLength, 1) : current;
-        if (current > bestAny)
-        {
-            bestAny = current;
+        if (score (lag) > score (bestLag))
             bestLag = lag;
-        }
-        if (lag > firstLag && lag < lastLag && current > previous && current >= next && peakCount < (int) peaks.size())
-        {
-            peaks[(size_t) peakCount++] = { lag, current };
-            bestPeak = std::max (bestPeak, current);
-        }
-        previous = current;
-        current = next;
+        if (lag > firstLag && lag < lastLag && score (lag) > score (lag - 1) && score (lag) >= score (lag + 1))
+            bestPeak = std::max (bestPeak, score (lag));
     }
-    for (int k = 0; k < peakCount; ++k)
-        if (peaks[(size_t) k].second >= std::max (goodEnough, bestPeak - nearlyAsGood))
-            chosenLag = peaks[(size_t) k].first;
+    int chosenLag = 0;
+    for (int lag = firstLag + 1; lag < lastLag; ++lag)
+        if (score (lag) > score (lag - 1) && score (lag) >= score (lag + 1) && score (lag) >= std::max (goodEnough, bestPeak - nearlyAsGood))
+            chosenLag = lag;
     if (chosenLag == 0)
     {
         if (! forced)
-            return 0;
+            return 0.0;
         chosenLag = bestLag;
     }
 
+    // At full rate around the coarse choice, one sample either side to spare
+    // for the parabola below.
     const int centre = chosenLag * decimation;
-    const int low = std::max (shortestJump + 1, centre - decimation), high = std::min (reachable - 1, centre + decimation);
-    int best = std::clamp (centre, low, high);
-    double bestScore = -2.0;
-    for (int jump = low; jump <= high; ++jump)
-        if (const double score = similarity (guide, from, from + jump, matchLength, 1); score > bestScore)
-        {
-            bestScore = score;
+    const int low = std::max (shortestJump, centre - decimation - 1), high = std::min (reachable, centre + decimation + 1);
+    likeness (guide, from, matchLength, low, high);
+    int best = std::clamp (centre, low + 1, high - 1);
+    for (int jump = low + 1; jump < high; ++jump)
+        if (scores[(size_t) (jump - low)] > scores[(size_t) (best - low)])
             best = jump;
-        }
 
     // A period is rarely a whole number of samples, and a jump a sample off
     // would detune the layer by a tenth of a percent; the peak of a parabola
     // through the neighbouring scores finds the fraction.
-    const double before = similarity (guide, from, from + best - 1, matchLength, 1),
-                 after = similarity (guide, from, from + best + 1, matchLength, 1);
-    const double curvature = before - 2.0 * bestScore + after;
+    const double before = scores[(size_t) (best - 1 - low)], peak = scores[(size_t) (best - low)], after = scores[(size_t) (best + 1 - low)];
+    const double curvature = before - 2.0 * peak + after;
     const double fraction = curvature < 0.0 ? std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
     return best + fraction;
 }

@@ -44,8 +44,8 @@ private:
     void maybeJump (int64_t now) noexcept;
     float readAt (int channel, double position) const noexcept;
     void startSplice (double newPosition, int length) noexcept;
-    double findJump (double position, int longest, bool forced) const noexcept;
-    double similarity (const std::vector<float>& ring, int64_t a, int64_t b, int length, int stride) const noexcept;
+    double findJump (double position, int longest, bool forced) noexcept;
+    void likeness (const std::vector<float>& ring, int64_t from, int length, int firstLag, int lastLag) noexcept;
 
     const double ratio;
     const int numChannels, delay;
@@ -53,6 +53,7 @@ private:
 
     std::vector<std::vector<float>> rings;
     std::vector<float> guide, coarseGuide, fadeShape;  // the channels' mean, and its mean over each `decimation` samples
+    std::vector<double> scores;  // `likeness`, lag by lag
     int64_t mask = 0, coarseMask = 0;
     int64_t written = 0;
     float coarseSum = 0.0f;
