@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace grumvale
 {
@@ -34,6 +35,9 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
       peakRelease (coefficientFor (0.1, rate)), slowCoefficient (coefficientFor (0.2, rate)),
       attackLength (samplesOf (0.025, rate)), onsetHoldOff (samplesOf (0.06, rate)), preRoll (samplesOf (0.002, rate))
 {
+    if (! (pitchRatio > 0.0 && pitchRatio < 1.0))
+        throw std::invalid_argument ("SplicingPitchShifter shifts down only");
+
     const int64_t reach = (int64_t) delay + 2 * longestJump + 2 * spliceLength + matchLength + attackLength + samplesOf (0.05, rate);
     const int64_t capacity = powerOfTwoAtLeast (reach);
     mask = capacity - 1;
@@ -109,11 +113,12 @@ void SplicingPitchShifter::detectOnset (float x) noexcept
         armed = holdOff == 0 && peakEnvelope < settled * slowEnvelope;
         return;
     }
-    if (peakEnvelope > floor && peakEnvelope > leap * slowEnvelope && onsetCount < (int) onsets.size())
+    if (peakEnvelope > floor && peakEnvelope > leap * slowEnvelope)
     {
         holdOff = onsetHoldOff;
         armed = false;
-        onsets[(size_t) onsetCount++] = { std::max<int64_t> (0, written - preRoll), written, -1.0 };
+        if (onsetCount < (int) onsets.size())
+            onsets[(size_t) onsetCount++] = { std::max<int64_t> (0, written - preRoll), written, -1.0 };
     }
 }
 
@@ -139,22 +144,25 @@ void SplicingPitchShifter::planOnsets (int64_t now) noexcept
     }
 }
 
+// A planned note comes first; until its jump is planned, or when it is due
+// within a splice, no other jump starts, so that none can hold it up.
 void SplicingPitchShifter::maybeJump (int64_t now) noexcept
 {
-    if (onsetCount > 0 && onsets[0].due >= 0.0)
+    if (onsetCount > 0)
     {
-        if ((double) now >= onsets[0].due)
+        if (onsets[0].due >= 0.0 && (double) now >= onsets[0].due)
         {
             startSplice ((double) onsets[0].start, onsetSpliceLength);
             std::copy (onsets.begin() + 1, onsets.begin() + onsetCount, onsets.begin());
             --onsetCount;
+            nextTry = firstTry;
             return;
         }
-        if (onsets[0].due - (double) now < spliceLength)
+        if (onsets[0].due < 0.0 || onsets[0].due - (double) now < spliceLength)
             return;
     }
 
-    const int behind = (int) ((double) now - position) - delay;
+    const auto behind = (int) std::min<int64_t> (now - (int64_t) std::floor (position) - delay, 4 * longestJump);
     if (behind < nextTry)
         return;
 
@@ -256,11 +264,15 @@ double SplicingPitchShifter::findJump (double at, int longest, bool forced) noex
     likeness (coarseGuide, from / decimation, matchLength / decimation, firstLag, lastLag);
     const auto score = [&] (int lag) { return scores[(size_t) (lag - firstLag)]; };
 
-    int bestLag = firstLag;
+    // Without a period to match (silence, noise, a note below reach), a
+    // forced jump still takes back at least half the reach, far more than
+    // its splice lets the reading fall behind again.
+    const int forcedFrom = std::max (firstLag, lastLag / 2);
+    int bestLag = std::min (forcedFrom, lastLag);
     double bestPeak = -2.0;
     for (int lag = firstLag; lag <= lastLag; ++lag)
     {
-        if (score (lag) > score (bestLag))
+        if (lag >= forcedFrom && score (lag) > score (bestLag))
             bestLag = lag;
         if (lag > firstLag && lag < lastLag && score (lag) > score (lag - 1) && score (lag) >= score (lag + 1))
             bestPeak = std::max (bestPeak, score (lag));

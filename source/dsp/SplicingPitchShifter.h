@@ -21,7 +21,8 @@ class SplicingPitchShifter
 {
 public:
     // `delay` is where a note's start comes out; the sustain that follows
-    // lags it by up to a tenth of a second. Allocates.
+    // lags it by up to a tenth of a second. Allocates; throws
+    // std::invalid_argument for a ratio outside (0, 1).
     SplicingPitchShifter (double sampleRate, int numChannels, double ratio, int delay);
 
     // In place allowed; any block length.

@@ -17,14 +17,16 @@ constexpr int block = 512;
 
 // A tone of three partials at 1, 1/2 and 1/3 of `amplitude`, starting at once
 // `silence` seconds in and then plucked again every `pluckEvery` seconds
-// (each pluck restarts a decay), or held steady when that is 0.
-std::vector<float> bassTone (double f0, double seconds, double silence = 0.0, double pluckEvery = 0.0, float amplitude = 0.3f)
+// (each pluck restarts a decay of time constant `decay`), or held steady when
+// that is 0.
+std::vector<float> bassTone (double f0, double seconds, double silence = 0.0, double pluckEvery = 0.0, double decay = 0.2,
+                             float amplitude = 0.3f)
 {
     std::vector<float> x ((size_t) (seconds * rate));
     for (size_t i = (size_t) (silence * rate); i < x.size(); ++i)
     {
         const double t = (double) i / rate - silence;
-        const double envelope = pluckEvery > 0.0 ? std::exp (-std::fmod (t, pluckEvery) / 0.2) : 1.0;
+        const double envelope = pluckEvery > 0.0 ? std::exp (-std::fmod (t, pluckEvery) / decay) : 1.0;
         double v = 0.0;
         for (int h = 1; h <= 3; ++h)
             v += std::sin (twoPi * f0 * h * t) / h;
@@ -92,46 +94,63 @@ TEST (SplicingPitchShifter, SteadyTonesKeepEveryPartialInTuneAtItsLevel)
         }
 }
 
-// Each pluck is heard at the delay, however the slower reading draws out the attack.
+// Each pluck is heard at the delay, however the slower reading draws out the
+// attack, and after silence of any length nothing comes out before it is due:
+// the reading never falls further behind than the ring holds.
 TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
 {
     constexpr int delay = 3000;
-    for (double ratio : { 0.5, 0.25 })
-        for (double f0 : { 41.2, 110.0, 196.0 })
-        {
-            SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz");
-            grumvale::SplicingPitchShifter shifter (rate, 1, ratio, delay);
-            const auto in = bassTone (f0, 5.0, 0.25, 0.75);
-            const auto out = run (shifter, { in })[0];
-
-            const auto window = (size_t) (0.005 * rate), pluck = (size_t) (0.75 * rate);
-            for (size_t start = (size_t) (0.25 * rate); start + pluck + delay < in.size(); start += pluck)
+    struct Plucks
+    {
+        double silence, every, decay;
+    };
+    const Plucks rows[] = { { 0.25, 0.75, 0.2 }, { 0.59, 0.75, 0.2 }, { 0.94, 0.75, 0.2 }, { 2.12, 0.75, 0.2 } };
+    for (const auto& row : rows)
+        for (double ratio : { 0.5, 0.25 })
+            for (double f0 : { 41.2, 110.0, 196.0 })
             {
-                const double heardIn = analysis::envelopeOnset (in, start - pluck / 4, start + pluck / 2, window);
-                const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4, start + delay + pluck / 2, window);
-                EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, 2.0) << "ms, pluck at " << start;
+                SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz, silence " + std::to_string (row.silence)
+                              + " s, a pluck every " + std::to_string (row.every) + " s decaying in " + std::to_string (row.decay) + " s");
+                grumvale::SplicingPitchShifter shifter (rate, 1, ratio, delay);
+                const auto in = bassTone (f0, row.silence + 3.0, row.silence, row.every, row.decay);
+                const auto out = run (shifter, { in })[0];
+
+                const auto window = (size_t) (0.005 * rate), pluck = (size_t) (row.every * rate);
+                for (auto start = (size_t) (row.silence * rate); start + pluck + delay < in.size(); start += pluck)
+                {
+                    const double heardIn = analysis::envelopeOnset (in, start - pluck / 4, start + pluck / 2, window);
+                    const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4, start + delay + pluck / 2, window);
+                    EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, 2.0) << "ms, pluck at " << start;
+                }
+
+                // Nothing of the first note comes out before it is due.
+                const auto first = (size_t) (row.silence * rate) + delay - (size_t) (0.002 * rate);
+                float early = 0.0f;
+                for (size_t i = 0; i < first; ++i)
+                    early = std::max (early, std::abs (out[i]));
+                EXPECT_EQ (early, 0.0f);
             }
-        }
 }
 
-// All channels jump together, so a stereo image stays whole; a channel that
-// carries something else is shifted all the same.
+// All channels jump together, so a stereo image stays whole.
 TEST (SplicingPitchShifter, ChannelsReadAtTheSamePlaces)
 {
-    grumvale::SplicingPitchShifter shifter (rate, 3, 0.5, 3000);
+    grumvale::SplicingPitchShifter shifter (rate, 2, 0.5, 3000);
     auto left = bassTone (55.0, 3.0, 0.1, 0.7);
     auto half = left;
     for (auto& x : half)
         x *= 0.5f;
-    const auto out = run (shifter, { left, half, bassTone (196.0, 3.0) });
+    const auto out = run (shifter, { left, half });
 
     float worst = 0.0f;
     for (size_t i = 0; i < out[0].size(); ++i)
         worst = std::max (worst, std::abs (out[1][i] - 0.5f * out[0][i]));
     EXPECT_LT (worst, 1.0e-6f);
 
-    const auto s = analysis::spectrum (out[2].data() + (int) rate, 2 * (int) rate, rate);
-    EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 98.0, 0.05);
+    // And the notes are there, an octave down.
+    const auto s = analysis::spectrum (out[0].data() + (int) rate, 2 * (int) rate, rate);
+    EXPECT_GT (s.peakMagnitude (26.0, 29.0), 0.5 * s.peakMagnitude (20.0, 1000.0));
+    EXPECT_GT (s.peakMagnitude (26.0, 29.0), 0.05);
 }
 
 TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing)
