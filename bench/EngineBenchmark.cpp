@@ -1,6 +1,5 @@
 // Cost of each engine's process on a 512-sample stereo block at 48 kHz.
 
-#include "dsp/FastRubberBandPitchShifter.h"
 #include "dsp/PitchMPM.h"
 #include "engines/BassStackEngine.h"
 #include "engines/ModulationChain.h"
@@ -119,24 +118,6 @@ BENCHMARK (BM_SubEngine)->Arg (1)->Arg (8)->ArgName ("oversamplingFactor");
 
 namespace
 {
-// Range 0: quality, range 1: oversampling factor.
-void BM_PitchShifter (benchmark::State& state)
-{
-    const int factor = (int) state.range (1);
-    const int block = blockSize * factor;
-    grumvale::FastRubberBandPitchShifter shifter ((int) sampleRate * factor, 2, 0.5f, (int) state.range (0));
-
-    auto buffer = noiseBlock();
-    buffer.setSize (2, block, true, true);
-    for (auto _ : state)
-    {
-        shifter.process (buffer.getArrayOfWritePointers(), buffer.getArrayOfWritePointers(), block);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                     benchmark::Counter::kIsRate);
-}
-
 // The baseline: Rubber Band's own real-time stretchers with its faster engine
 // and short window, stereo, fed the same 512-sample blocks and drained of all
 // they give. It stays put whatever the Bass Stack's options, so that its cost
@@ -195,6 +176,5 @@ void BM_BassStack (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_PitchShifter)->ArgsProduct ({ { 0, 1 }, { 1 } })->ArgNames ({ "quality", "factor" });
 BENCHMARK (BM_RawStretchers)->Arg (1)->Arg (2)->ArgName ("stretchers");
 BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->ArgNames ({ "quality", "octave" });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace grumvale
@@ -9,330 +10,270 @@ namespace grumvale
 
 namespace
 {
+constexpr double pi = 3.141592653589793;
+
 int samplesOf (double seconds, double rate) { return std::max (1, (int) std::lround (seconds * rate)); }
 
-int64_t powerOfTwoAtLeast (int64_t n)
+// Gains that keep the level of a mix of two readings whose likeness is
+// `alike`: (1 - w) and w when they are one waveform, raised towards equal
+// power as they become unrelated.
+float levelKeeping (float w, float alike) noexcept
 {
-    int64_t p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
+    const float sum = (1.0f - w) * (1.0f - w) + w * w + 2.0f * alike * w * (1.0f - w);
+    return 1.0f / std::sqrt (std::max (sum, 0.25f));
 }
-
-float coefficientFor (double seconds, double rate) { return (float) (1.0 - std::exp (-1.0 / (seconds * rate))); }
 } // namespace
 
-// The reading falls behind by a tenth of a second at most before it must
-// jump: a jump as long as the period of the lowest note a bass reaches (B0,
-// 31 Hz) is always in reach. Correlation runs first on a coarse copy of the
-// band, which is all it needs to find the period, then at full rate around
-// the best coarse match.
+// Seams reach up to a tenth of a second, the common period of two low notes
+// a major third apart, and compare 20 ms, the period of a low note; right
+// after a pluck they wait until a few milliseconds of the new note can be
+// compared. A pluck's reading fades in over 2 ms.
 SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pitchRatio, int delaySamples)
     : ratio (pitchRatio), numChannels (std::max (1, channels)), delay (std::max (2, delaySamples)),
-      shortestJump (samplesOf (0.002, rate)), longestJump (samplesOf (0.04, rate)), firstTry (samplesOf (0.01, rate)),
-      retryStep (samplesOf (0.004, rate)), matchLength (samplesOf (0.02, rate)), spliceLength (samplesOf (0.01, rate)),
-      onsetSpliceLength (samplesOf (0.002, rate)), decimation (std::max (1, (int) std::lround (rate / 6000.0))),
-      peakRelease (coefficientFor (0.1, rate)), slowCoefficient (coefficientFor (0.2, rate)),
-      attackLength (samplesOf (0.025, rate)), onsetHoldOff (samplesOf (0.06, rate)), preRoll (samplesOf (0.002, rate))
+      shortestJump (samplesOf (0.0025, rate)), longestJump (samplesOf (0.105, rate)), matchLength (samplesOf (0.05, rate)),
+      shortestMatch (samplesOf (0.006, rate)), slideMatch (samplesOf (0.012, rate)), shortestSeam (samplesOf (0.004, rate)), pluckFade (samplesOf (0.002, rate)),
+      pluckLook (std::min (samplesOf (0.02, rate), 3 * delay / 4)), lagMargin (3),
+      history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
+               std::max (1, (int) std::lround (rate / 6000.0))),
+      search (history, longestJump), detector (rate, numChannels), latest ((size_t) numChannels, 0.0f)
 {
     if (! (pitchRatio > 0.0 && pitchRatio < 1.0))
         throw std::invalid_argument ("SplicingPitchShifter shifts down only");
-
-    const int64_t reach = (int64_t) delay + 2 * longestJump + 2 * spliceLength + matchLength + attackLength + samplesOf (0.05, rate);
-    const int64_t capacity = powerOfTwoAtLeast (reach);
-    mask = capacity - 1;
-    rings.assign ((size_t) numChannels, std::vector<float> ((size_t) capacity, 0.0f));
-    guide.assign ((size_t) capacity, 0.0f);
-    const int64_t coarseCapacity = powerOfTwoAtLeast (capacity / decimation + 1);
-    coarseMask = coarseCapacity - 1;
-    coarseGuide.assign ((size_t) coarseCapacity, 0.0f);
-    scores.assign ((size_t) (longestJump / decimation + 2 * decimation + 4), 0.0);
-
-    // A raised cosine from the old reading to the new, for any splice length up to `spliceLength`.
-    for (int k = 0; k <= spliceLength; ++k)
-        fadeShape.push_back ((float) (0.5 - 0.5 * std::cos (3.141592653589793 * k / spliceLength)));
+    for (auto& x : latest)
+        latestPointers.push_back (&x);
     reset();
 }
 
 void SplicingPitchShifter::reset() noexcept
 {
-    for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    std::fill (guide.begin(), guide.end(), 0.0f);
-    std::fill (coarseGuide.begin(), coarseGuide.end(), 0.0f);
-    written = 0;
-    coarseSum = 0.0f;
-    position = incomingPosition = -(double) delay;
-    spliceRemaining = spliceTotal = 0;
-    nextTry = firstTry;
-    onsetCount = 0;
-    peakEnvelope = slowEnvelope = 0.0f;
-    holdOff = 0;
-    armed = true;
+    history.reset();
+    detector.reset();
+    position = -(double) delay;
+    seam = {};
+    plucking = false;
+    pluckDone = 0;
+    noteStart = std::numeric_limits<int64_t>::min() / 2;
+    awaitedJump = 0.0;
+    pluckCount = 0;
 }
 
-void SplicingPitchShifter::write (const float* const* inputs, int index) noexcept
+void SplicingPitchShifter::notePluck (int64_t start) noexcept
 {
-    const auto slot = (size_t) (written & mask);
-    float sum = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float x = inputs[c] != nullptr && std::isfinite (inputs[c][index]) ? inputs[c][index] : 0.0f;
-        rings[(size_t) c][slot] = x;
-        sum += x;
-    }
-    const float mean = sum / (float) numChannels;
-    guide[slot] = mean;
-
-    coarseSum += mean;
-    if ((written + 1) % decimation == 0)
-    {
-        coarseGuide[(size_t) ((written / decimation) & coarseMask)] = coarseSum / (float) decimation;
-        coarseSum = 0.0f;
-    }
-
-    detectOnset (mean);
-    ++written;
+    if (pluckCount < (int) plucks.size())
+        plucks[(size_t) pluckCount++] = { start, -1, 0.0 };
 }
 
-// A note starts where the band's peak level leaps well above where it has
-// been. The peaks are held longer than the longest period, so the swing of a
-// low note's own waveform never reads as a new note, and after a leap the
-// level must settle back towards its average before another one counts.
-void SplicingPitchShifter::detectOnset (float x) noexcept
+// Once some of the attack has been heard, its reading is timed so that the
+// point where the attack reaches a quarter of its height comes out exactly
+// `delay` after it went in. The reading starts a fade's length before the
+// pluck; when that would be too late, it starts later in the attack's quiet
+// beginning rather than leaving the note late.
+void SplicingPitchShifter::planPluck (Pluck& pluck, int64_t now) const noexcept
 {
-    const float level = std::abs (x);
-    peakEnvelope = level > peakEnvelope ? level : peakEnvelope + peakRelease * (level - peakEnvelope);
-    slowEnvelope += slowCoefficient * (peakEnvelope - slowEnvelope);
-
-    constexpr float leap = 2.0f, settled = 1.5f, floor = 1.0e-4f;
-    if (holdOff > 0)
-        --holdOff;
-    if (! armed)
+    const auto height = [this] (int64_t i)
     {
-        armed = holdOff == 0 && peakEnvelope < settled * slowEnvelope;
+        float h = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+            h = std::max (h, std::abs (history.at (c, i)));
+        return h;
+    };
+    float highest = 0.0f;
+    for (int64_t i = pluck.start; i <= now; ++i)
+        highest = std::max (highest, height (i));
+    int64_t heard = pluck.start;
+    while (heard < now && height (heard) < 0.25f * highest)
+        ++heard;
+
+    const double from = (double) pluck.start - ratio * pluckFade;
+    const double due = (double) (heard + delay) - ((double) heard - from) / ratio;
+    if (due >= (double) now)
+    {
+        pluck.due = (int64_t) std::ceil (due);
+        pluck.from = from + ratio * ((double) pluck.due - due);
+    }
+    else
+    {
+        pluck.due = now;
+        pluck.from = (double) heard - ratio * (double) (heard + delay - now);
+    }
+}
+
+void SplicingPitchShifter::startDuePluck (int64_t now) noexcept
+{
+    if (pluckCount == 0)
+        return;
+    if (plucks[0].due < 0 && now >= plucks[0].start + pluckLook)
+        planPluck (plucks[0], now);
+    if (plucks[0].due < 0 || plucks[0].due > now)
+        return;
+
+    plucking = true;
+    pluckDone = 0;
+    pluckPosition = plucks[0].from;
+    noteStart = plucks[0].start;
+    awaitedJump = 0.0;
+    std::copy (plucks.begin() + 1, plucks.begin() + pluckCount, plucks.begin());
+    --pluckCount;
+}
+
+// A seam starts as soon as the reading lags by the delay. It jumps by the
+// shortest period that matches. A period longer
+// than the lag (two notes whose common period is long, a note below reach)
+// is waited for until the reading lags far enough; what has no period (noise,
+// silence) takes the most alike jump in reach.
+void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
+{
+    const double lag = (double) now - position;
+    if (lag < delay)
+        return;
+
+    const int reach = std::min (longestJump, (int) std::floor (lag) - lagMargin);
+    const double heard = position - (double) noteStart;
+    const bool overdue = lag > (double) (delay + longestJump + lagMargin + shortestSeam);
+    if (heard < shortestMatch && ! overdue)
+        return;
+
+    const int length = (int) std::clamp (heard, (double) shortestMatch, (double) matchLength);
+    const auto end = (int64_t) std::floor (position);
+
+    // Around a period found, the jump's fraction is found near the middle of
+    // the seam, over a period or so, as far as what has come in allows: a
+    // pitch that moves would leave the readings out of phase where they mix.
+    const auto refined = [&] (const SeamSearch::Match& found)
+    {
+        const int around = 2 * history.decimation() + 2;
+        const int low = std::max (shortestJump, (int) found.lag - around), high = std::min (reach, (int) found.lag + around);
+        const int fineLength = std::clamp ((int) found.lag, shortestJump, matchLength / 2);
+        const double middle = (double) end + 0.5 * ratio * found.lag / (1.0 - ratio);
+        const auto fineEnd = (int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin) - found.lag);
+        auto match = search.ahead (end, std::min (length, (int) found.lag + slideMatch), std::max (fineEnd, end - length + fineLength),
+                                   fineLength, low, high);
+        match.periodic = found.periodic;
+        return match;
+    };
+
+    if (awaitedJump > 0.0 && ! overdue)
+    {
+        if (reach >= awaitedJump + history.decimation() + 1)
+            startSeam (refined ({ awaitedJump, 1.0, true }), lag);
         return;
     }
-    if (peakEnvelope > floor && peakEnvelope > leap * slowEnvelope)
+
+    if (reach <= shortestJump + 2)
     {
-        holdOff = onsetHoldOff;
-        armed = false;
-        if (onsetCount < (int) onsets.size())
-            onsets[(size_t) onsetCount++] = { std::max<int64_t> (0, written - preRoll), written, -1.0 };
+        startSeam ({ lag - delay, 0.0, false }, lag);
+        return;
     }
-}
 
-// Once a note's attack has been heard, its jump is timed so that the point
-// where the attack reaches a quarter of its height comes out exactly `delay` after it
-// went in, although the reading, slower than the input, draws the attack out.
-void SplicingPitchShifter::planOnsets (int64_t now) noexcept
-{
-    for (int k = 0; k < onsetCount; ++k)
+    // A long stretch tells two notes' common period from either note's own.
+    // When none is in reach, what comes in now may show one further out, to
+    // wait for; else a short stretch may find the period of a note whose
+    // pitch slides.
+    auto found = search.ahead (end, length, end, std::min (length, matchLength / 2), shortestJump, reach);
+    if (! found.periodic && ! overdue)
     {
-        auto& onset = onsets[(size_t) k];
-        if (onset.due >= 0.0 || now < onset.detected + attackLength)
-            continue;
-
-        float highest = 0.0f;
-        for (int64_t i = onset.start; i <= now; ++i)
-            highest = std::max (highest, std::abs (guide[(size_t) (i & mask)]));
-        int64_t heard = onset.start;
-        while (heard < now && std::abs (guide[(size_t) (heard & mask)]) < 0.25f * highest)
-            ++heard;
-
-        onset.due = std::max ((double) now, (double) heard + delay - (double) (heard - onset.start) / ratio);
-    }
-}
-
-// A planned note comes first; until its jump is planned, or when it is due
-// within a splice, no other jump starts, so that none can hold it up.
-void SplicingPitchShifter::maybeJump (int64_t now) noexcept
-{
-    if (onsetCount > 0)
-    {
-        if (onsets[0].due >= 0.0 && (double) now >= onsets[0].due)
+        if (reach < longestJump)
         {
-            startSplice ((double) onsets[0].start, onsetSpliceLength);
-            std::copy (onsets.begin() + 1, onsets.begin() + onsetCount, onsets.begin());
-            --onsetCount;
-            nextTry = firstTry;
-            return;
+            const auto newest = search.behind (matchLength, shortestJump, longestJump);
+            if (newest.periodic && newest.lag + history.decimation() + 1 > reach)
+            {
+                awaitedJump = newest.lag;
+                return;
+            }
         }
-        if (onsets[0].due < 0.0 || onsets[0].due - (double) now < spliceLength)
-            return;
+        if (length > slideMatch)
+            if (const auto sliding = search.ahead (end, slideMatch, end, slideMatch, shortestJump, reach); sliding.periodic)
+                found = sliding;
     }
+    startSeam (refined (found), lag);
+}
 
-    const auto behind = (int) std::min<int64_t> (now - (int64_t) std::floor (position) - delay, 4 * longestJump);
-    if (behind < nextTry)
+// A seam lasts as long as the reading takes to fall behind by its jump
+// again, which holds the lag where it is; only a reading further behind than
+// it needs (after a pluck) gets a shorter one. A long seam also spreads what
+// little two readings of tempered intervals differ by.
+void SplicingPitchShifter::startSeam (const SeamSearch::Match& match, double lag) noexcept
+{
+    const double behind = 1.0 - ratio;
+    const double jump = std::max (1.0, match.lag);
+    const double needed = std::max ((double) delay, jump + lagMargin);
+    const double longest = jump / behind, shortest = std::min ((double) shortestSeam, longest);
+    seam.active = true;
+    seam.jump = jump;
+    seam.length = std::max (1, (int) std::lround (std::clamp ((needed - lag + jump) / behind, shortest, longest)));
+    seam.done = 0;
+    // The best of many lags of noise looks more alike than the readings
+    // turn out to be; only a period found is trusted.
+    seam.alike = match.periodic ? (float) std::clamp (match.likeness, 0.0, 1.0) : 0.0f;
+    awaitedJump = 0.0;
+}
+
+void SplicingPitchShifter::advance() noexcept
+{
+    position += ratio;
+    if (plucking)
+    {
+        pluckPosition += ratio;
+        if (++pluckDone == pluckFade)
+        {
+            plucking = false;
+            seam.active = false;
+            position = pluckPosition;
+        }
         return;
-
-    const bool forced = behind >= longestJump;
-    if (const double jump = findJump (position, std::min (behind, longestJump), forced); jump > 0.0)
-    {
-        startSplice (position + jump, spliceLength);
-        nextTry = firstTry;
     }
-    else
+    if (seam.active && ++seam.done == seam.length)
     {
-        nextTry = behind + retryStep;
+        seam.active = false;
+        position += seam.jump;
     }
-}
-
-// Cubic Hermite between the four samples around `at`: a tone read at a
-// fraction of its speed leaves images near the Nyquist frequency, which
-// straight lines between samples would leave 100 dB down and this well below.
-float SplicingPitchShifter::readAt (int channel, double at) const noexcept
-{
-    if (at < 1.0)
-        return 0.0f;
-    const auto whole = (int64_t) at;
-    const auto t = (float) (at - (double) whole);
-    const auto& ring = rings[(size_t) channel];
-    const float y0 = ring[(size_t) ((whole - 1) & mask)], y1 = ring[(size_t) (whole & mask)],
-                y2 = ring[(size_t) ((whole + 1) & mask)], y3 = ring[(size_t) ((whole + 2) & mask)];
-    const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3, c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * t + c2) * t + c1) * t + y1;
-}
-
-void SplicingPitchShifter::startSplice (double newPosition, int length) noexcept
-{
-    incomingPosition = newPosition;
-    spliceRemaining = spliceTotal = length;
-}
-
-namespace
-{
-// Sum of x[a + i] * x[b + i] over a stretch of a power-of-two ring.
-double dot (const std::vector<float>& ring, int64_t a, int64_t b, int length) noexcept
-{
-    const int64_t ringMask = (int64_t) ring.size() - 1;
-    const auto first = (size_t) (a & ringMask), second = (size_t) (b & ringMask);
-    float sums[4] = {};
-    if (first + (size_t) length <= ring.size() && second + (size_t) length <= ring.size())
-    {
-        const float* x = ring.data() + first;
-        const float* y = ring.data() + second;
-        int i = 0;
-        for (; i + 4 <= length; i += 4)
-            for (int k = 0; k < 4; ++k)
-                sums[k] += x[i + k] * y[i + k];
-        for (; i < length; ++i)
-            sums[0] += x[i] * y[i];
-    }
-    else
-    {
-        for (int i = 0; i < length; ++i)
-            sums[0] += ring[(size_t) ((a + i) & ringMask)] * ring[(size_t) ((b + i) & ringMask)];
-    }
-    return (double) sums[0] + (double) sums[1] + (double) sums[2] + (double) sums[3];
-}
-} // namespace
-
-// How alike the stretch of `length` at `from` is to the stretches `lag`
-// later, for each lag from `firstLag` to `lastLag`: correlation normalised by
-// both stretches' energy, the later one's kept up to date as it slides.
-void SplicingPitchShifter::likeness (const std::vector<float>& ring, int64_t from, int length, int firstLag, int lastLag) noexcept
-{
-    const int64_t ringMask = (int64_t) ring.size() - 1;
-    const auto sample = [&] (int64_t i) { return (double) ring[(size_t) (i & ringMask)]; };
-    const double reference = dot (ring, from, from, length);
-    double sliding = dot (ring, from + firstLag, from + firstLag, length);
-    for (int lag = firstLag; lag <= lastLag; ++lag)
-    {
-        const double energy = reference * sliding;
-        scores[(size_t) (lag - firstLag)] = energy > 1.0e-20 ? dot (ring, from, from + lag, length) / std::sqrt (energy) : 0.0;
-        const double leaving = sample (from + lag), arriving = sample (from + lag + length);
-        sliding = std::max (0.0, sliding - leaving * leaving + arriving * arriving);
-    }
-}
-
-// The longest jump that lands on a whole number of the signal's periods:
-// compared over the stretch the seam will cross and what led up to it, the
-// landing place must sound like where the reading is now. Short lags always
-// look alike on a low note, so only peaks of the likeness count. Returns 0
-// when no jump in reach is good enough, unless one is `forced`.
-double SplicingPitchShifter::findJump (double at, int longest, bool forced) noexcept
-{
-    constexpr double goodEnough = 0.9, nearlyAsGood = 0.03;
-    const auto seamEnd = (int64_t) at + (int64_t) std::ceil (ratio * spliceLength);
-    const int64_t from = seamEnd - matchLength;
-    const int reachable = (int) std::min<int64_t> (longest, written - 1 - seamEnd);
-    if (reachable <= shortestJump + 1 || from < decimation)
-        return forced ? std::max (1, reachable) : 0.0;
-
-    const int firstLag = (shortestJump + decimation - 1) / decimation, lastLag = reachable / decimation;
-    likeness (coarseGuide, from / decimation, matchLength / decimation, firstLag, lastLag);
-    const auto score = [&] (int lag) { return scores[(size_t) (lag - firstLag)]; };
-
-    // Without a period to match (silence, noise, a note below reach), a
-    // forced jump still takes back at least half the reach, far more than
-    // its splice lets the reading fall behind again.
-    const int forcedFrom = std::max (firstLag, lastLag / 2);
-    int bestLag = std::min (forcedFrom, lastLag);
-    double bestPeak = -2.0;
-    for (int lag = firstLag; lag <= lastLag; ++lag)
-    {
-        if (lag >= forcedFrom && score (lag) > score (bestLag))
-            bestLag = lag;
-        if (lag > firstLag && lag < lastLag && score (lag) > score (lag - 1) && score (lag) >= score (lag + 1))
-            bestPeak = std::max (bestPeak, score (lag));
-    }
-    int chosenLag = 0;
-    for (int lag = firstLag + 1; lag < lastLag; ++lag)
-        if (score (lag) > score (lag - 1) && score (lag) >= score (lag + 1) && score (lag) >= std::max (goodEnough, bestPeak - nearlyAsGood))
-            chosenLag = lag;
-    if (chosenLag == 0)
-    {
-        if (! forced)
-            return 0.0;
-        chosenLag = bestLag;
-    }
-
-    // At full rate around the coarse choice, one sample either side to spare
-    // for the parabola below.
-    const int centre = chosenLag * decimation;
-    const int low = std::max (shortestJump, centre - decimation - 1), high = std::min (reachable, centre + decimation + 1);
-    likeness (guide, from, matchLength, low, high);
-    int best = std::clamp (centre, low + 1, high - 1);
-    for (int jump = low + 1; jump < high; ++jump)
-        if (scores[(size_t) (jump - low)] > scores[(size_t) (best - low)])
-            best = jump;
-
-    // A period is rarely a whole number of samples, and a jump a sample off
-    // would detune the layer by a tenth of a percent; the peak of a parabola
-    // through the neighbouring scores finds the fraction.
-    const double before = scores[(size_t) (best - 1 - low)], peak = scores[(size_t) (best - low)], after = scores[(size_t) (best + 1 - low)];
-    const double curvature = before - 2.0 * peak + after;
-    const double fraction = curvature < 0.0 ? std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
-    return best + fraction;
 }
 
 void SplicingPitchShifter::process (const float* const* inputs, float* const* outputs, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        write (inputs, i);
-        const int64_t now = written - 1;
-        planOnsets (now);
-        if (spliceRemaining == 0)
-            maybeJump (now);
+        history.write (inputs, i);
+        const int64_t now = history.written() - 1;
+        for (int c = 0; c < numChannels; ++c)
+            latest[(size_t) c] = history.newest (c);
+        if (detector.push (latestPointers.data(), 0))
+            notePluck (detector.lastStart());
 
-        const float fade = spliceRemaining > 0 ? fadeShape[(size_t) ((spliceTotal - spliceRemaining + 1) * spliceLength / spliceTotal)] : 0.0f;
+        startDuePluck (now);
+        if (! plucking && ! seam.active && pluckCount == 0)
+            maybeStartSeam (now);
+
+        // One set of gains for every channel.
+        float first = 1.0f, second = 0.0f, pluck = 0.0f;
+        if (seam.active)
+        {
+            const float w = ((float) seam.done + 0.5f) / (float) seam.length;
+            const float k = levelKeeping (w, seam.alike);
+            first = k * (1.0f - w);
+            second = k * w;
+        }
+        if (plucking)
+        {
+            const float v = 0.5f - 0.5f * std::cos ((float) pi * ((float) pluckDone + 0.5f) / (float) pluckFade);
+            const float k = levelKeeping (v, 0.0f);
+            first *= k * (1.0f - v);
+            second *= k * (1.0f - v);
+            pluck = k * v;
+        }
+
         for (int c = 0; c < numChannels; ++c)
         {
             if (outputs[c] == nullptr)
                 continue;
-            const float held = readAt (c, position);
-            outputs[c][i] = spliceRemaining > 0 ? held + fade * (readAt (c, incomingPosition) - held) : held;
+            float y = first * history.read (c, position);
+            if (second != 0.0f)
+                y += second * history.read (c, position + seam.jump);
+            if (pluck != 0.0f)
+                y += pluck * history.read (c, pluckPosition);
+            outputs[c][i] = y;
         }
-
-        position += ratio;
-        if (spliceRemaining > 0)
-        {
-            incomingPosition += ratio;
-            if (--spliceRemaining == 0)
-                position = incomingPosition;
-        }
+        advance();
     }
 }
 

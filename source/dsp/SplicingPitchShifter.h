@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/OnsetDetector.h"
+#include "dsp/SampleHistory.h"
+#include "dsp/SeamSearch.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -7,69 +11,80 @@
 namespace grumvale
 {
 
-// Shifts a bass band down by reading it back slower than it was written, as a
-// tape played at a fraction of its speed: every partial keeps its level and
-// lands at exactly the ratio of its frequency, with no analysis window and so
-// no lower limit on the notes it serves. To keep pace with the input, the
-// reading jumps ahead now and then by a stretch the signal repeats itself
-// over, found by correlation, so that the seam falls between two alike
-// periods; a new note makes the reading jump to the note's start, so that
-// every note starts at the fixed delay.
+// Shifts down by reading the input back slower than it was written, as a tape
+// played at a fraction of its speed: every partial keeps its level and lands
+// at exactly the ratio of its frequency, with no analysis window and so no
+// lower limit on the notes it serves.
 //
-// All channels read at the same places, which keeps a stereo image whole.
+// To keep pace with the input, a second reading starts a whole number of the
+// signal's periods ahead of the first and takes over from it over the whole
+// time the first needs to fall that far behind again. Both read alike
+// periods, so the sum is one tone; and as one falls behind while the other
+// catches up, their mix stays at the same distance behind the input, so
+// vibrato and slides come out with the input's timing. The seams' gains
+// follow how alike the two readings are: equal gains for the same waveform,
+// equal power for unrelated noise.
+//
+// Each pluck makes a reading start at the pluck itself, timed so that the
+// attack comes out exactly `delay` after it went in, however the slower
+// reading draws it out. All channels read at the
+// same places, which keeps a stereo image whole.
 class SplicingPitchShifter
 {
 public:
-    // `delay` is where a note's start comes out; the sustain that follows
-    // lags it by up to a tenth of a second. Allocates; throws
-    // std::invalid_argument for a ratio outside (0, 1).
+    // Allocates; throws std::invalid_argument for a ratio outside (0, 1).
     SplicingPitchShifter (double sampleRate, int numChannels, double ratio, int delay);
 
-    // In place allowed; any block length.
+    // In place allowed; any block length; allocates nothing.
     void process (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
     void reset() noexcept;
 
     int getDelaySamples() const noexcept { return delay; }
 
 private:
-    struct Onset
+    struct Seam
     {
-        int64_t start = 0;     // where the reading jumps to, a little before the detection
-        int64_t detected = 0;
-        double due = -1.0;     // when the jump is made; negative until the attack has been seen
+        bool active = false;
+        double jump = 0.0;  // how far ahead of the first the second reading is
+        int length = 0, done = 0;
+        float alike = 0.0f;  // the readings' likeness, 0 (unrelated) to 1 (one waveform)
     };
 
-    void write (const float* const* inputs, int index) noexcept;
-    void detectOnset (float guide) noexcept;
-    void planOnsets (int64_t now) noexcept;
-    void maybeJump (int64_t now) noexcept;
-    float readAt (int channel, double position) const noexcept;
-    void startSplice (double newPosition, int length) noexcept;
-    double findJump (double position, int longest, bool forced) noexcept;
-    void likeness (const std::vector<float>& ring, int64_t from, int length, int firstLag, int lastLag) noexcept;
+    struct Pluck
+    {
+        int64_t start = 0;
+        int64_t due = -1;  // when its reading starts fading in; negative until planned
+        double from = 0.0;
+    };
+
+    void notePluck (int64_t start) noexcept;
+    void planPluck (Pluck& pluck, int64_t now) const noexcept;
+    void startDuePluck (int64_t now) noexcept;
+    void maybeStartSeam (int64_t now) noexcept;
+    void startSeam (const SeamSearch::Match& match, double lag) noexcept;
+    float render (int channel) const noexcept;
+    void advance() noexcept;
 
     const double ratio;
     const int numChannels, delay;
-    const int shortestJump, longestJump, firstTry, retryStep, matchLength, spliceLength, onsetSpliceLength, decimation;
+    const int shortestJump, longestJump, matchLength, shortestMatch, slideMatch, shortestSeam, pluckFade, pluckLook, lagMargin;
 
-    std::vector<std::vector<float>> rings;
-    std::vector<float> guide, coarseGuide, fadeShape;  // the channels' mean, and its mean over each `decimation` samples
-    std::vector<double> scores;  // `likeness`, lag by lag
-    int64_t mask = 0, coarseMask = 0;
-    int64_t written = 0;
-    float coarseSum = 0.0f;
+    SampleHistory history;
+    SeamSearch search;
+    OnsetDetector detector;
+    std::vector<float> latest;
+    std::vector<const float*> latestPointers;
 
-    double position = 0.0, incomingPosition = 0.0;  // in input samples since the reset
-    int spliceRemaining = 0, spliceTotal = 0;
-    int nextTry = 0;  // the lag behind `delay` at which the next jump is looked for
+    double position = 0.0;  // the first reading, in input samples since the reset
+    Seam seam;
+    bool plucking = false;  // a pluck's reading fading in over the others
+    double pluckPosition = 0.0;
+    int pluckDone = 0;
+    int64_t noteStart = 0;      // where the note being read starts; seams match within it
+    double awaitedJump = 0.0;   // a period longer than the reading lags, waited for
 
-    std::array<Onset, 8> onsets {};
-    int onsetCount = 0;
-    float peakEnvelope = 0.0f, slowEnvelope = 0.0f;
-    const float peakRelease, slowCoefficient;
-    const int attackLength, onsetHoldOff, preRoll;
-    int holdOff = 0;
-    bool armed = true;
+    std::array<Pluck, 8> plucks {};
+    int pluckCount = 0;
 };
 
 } // namespace grumvale

@@ -28,17 +28,12 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
         layer.gain.reset (spec.sampleRate, engine::switchFadeSeconds);
     passThroughGain.reset (spec.sampleRate, engine::switchFadeSeconds);
 
-    // Both qualities are measured now, so that a later quality change finds
-    // its delay ready and the delay lines hold enough for either.
-    maximumLatency = 0;
-    for (int q : { 0, 1 })
-        for (float ratio : { 0.5f, 0.25f })
-            maximumLatency = std::max (maximumLatency, SplitBandPitchShifter::measuredLatency ((int) sampleRate, ratio, q));
+    // The delay lines hold enough for either quality, so that a later
+    // quality change needs no new ones.
+    maximumLatency = std::max (layerDelay (spec.sampleRate, 0), layerDelay (spec.sampleRate, 1));
 
     inputDelay.prepare (preparedSpec);
-    oneOctaveAlignment.prepare (preparedSpec);
     inputDelay.setMaximumDelayInSamples (maximumLatency);
-    oneOctaveAlignment.setMaximumDelayInSamples (maximumLatency);
 
     shifters = makeShifters (quality.load());
     publishedShifters.store (shifters.get(), std::memory_order_release);
@@ -60,25 +55,19 @@ void BassStackEngine::reset()
     startLayersAsChosen();
 }
 
-// The shifters refuse rates above 384 kHz; such an engine stays silent and
-// adds no latency rather than taking the host down with an exception.
+int BassStackEngine::layerDelay (double rate, int q) noexcept
+{
+    constexpr double fastSeconds = 0.02, highSeconds = 0.04;
+    return (int) std::lround ((q == 0 ? fastSeconds : highSeconds) * rate);
+}
+
 std::unique_ptr<BassStackEngine::Shifters> BassStackEngine::makeShifters (int q) const
 {
     auto made = std::make_unique<Shifters>();
     made->quality = q;
-    try
-    {
-        const int rate = (int) sampleRate;
-        made->layer[0] = std::make_unique<SplitBandPitchShifter> (rate, (size_t) numChannels, 0.5f, q);
-        made->layer[1] = std::make_unique<SplitBandPitchShifter> (rate, (size_t) numChannels, 0.25f, q);
-        made->latency = std::max (made->layer[0]->getLatencySamples(), made->layer[1]->getLatencySamples());
-    }
-    catch (const std::exception&)
-    {
-        made->layer[0].reset();
-        made->layer[1].reset();
-        made->latency = 0;
-    }
+    made->latency = layerDelay (sampleRate, q);
+    made->layer[0] = std::make_unique<SplicingPitchShifter> (sampleRate, numChannels, 0.5, made->latency);
+    made->layer[1] = std::make_unique<SplicingPitchShifter> (sampleRate, numChannels, 0.25, made->latency);
     return made;
 }
 
@@ -120,8 +109,6 @@ void BassStackEngine::resetIdleShifters() noexcept
 void BassStackEngine::setDelays()
 {
     inputDelay.setDelay ((float) latency);
-    const auto* one = shifters != nullptr ? shifters->layer[0].get() : nullptr;
-    oneOctaveAlignment.setDelay ((float) (one != nullptr ? latency - one->getLatencySamples() : 0));
 
     // Shifters woken from sleep still hold the audio they had when they
     // stopped, and the audio they get now starts with a jump; the first takes
@@ -284,15 +271,10 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
             else
                 layer.clear (ch, 0, samples);
         }
-        shiftInPieces (*shifters->layer[(size_t) i], layer, samples);
+        shifters->layer[(size_t) i]->process (layer.getArrayOfReadPointers(), layer.getArrayOfWritePointers(), samples);
     }
 
     delayPass (block, inputDelay);
-    if (layers[0].phase != Phase::off && shifters->layer[0]->getLatencySamples() < latency)
-    {
-        juce::AudioBuffer<float> view (oneOctaveBuffer.getArrayOfWritePointers(), numChannels, samples);
-        delayPass (view, oneOctaveAlignment);
-    }
 
     // The emblem shows the layers at the level they are heading for.
     const float scopeGain = outputGain.getTarget();
@@ -375,20 +357,6 @@ int BassStackEngine::layersFor (float octaveChoice) noexcept
     if (octaveChoice == 2.0f)
         return bothOctaves;
     return noLayers;
-}
-
-// The shifters take at most 8192 samples a call.
-void BassStackEngine::shiftInPieces (SplitBandPitchShifter& shifter, juce::AudioBuffer<float>& layer,
-                                     int numSamples) noexcept
-{
-    std::array<float*, 32> channels {};
-    for (int start = 0; start < numSamples; start += SplitBandPitchShifter::maxBlockSize)
-    {
-        const int piece = std::min (SplitBandPitchShifter::maxBlockSize, numSamples - start);
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[(size_t) ch] = layer.getWritePointer (ch, start);
-        shifter.process (channels.data(), channels.data(), piece);
-    }
 }
 
 } // namespace grumvale

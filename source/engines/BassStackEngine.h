@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SplitBandPitchShifter.h"
+#include "dsp/SplicingPitchShifter.h"
 #include "engines/AlignmentDelay.h"
 #include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
@@ -17,9 +17,11 @@
 namespace grumvale
 {
 
-// One and two octaves below the input, from two pitch shifters. The layers
-// leave aligned to each other at the larger of the two shifters' delays, which
-// is the engine's latency.
+// One and two octaves below the input, from two splicing shifters. Both come
+// out at one delay that only the quality and the rate set, which is the
+// engine's latency: "Fast" keeps it short for playing live; "High" waits
+// long enough that the layers follow the pitch of every bass note down to
+// the low B as closely as higher ones.
 //
 // Only the layers the octave choice names run their shifter. A layer that the
 // choice adds starts its shifter again and stays silent until what it
@@ -38,7 +40,7 @@ public:
     {
         enum State : int { ready, running, idle, resetting };
 
-        std::array<std::unique_ptr<SplitBandPitchShifter>, 2> layer;  // one and two octaves down
+        std::array<std::unique_ptr<SplicingPitchShifter>, 2> layer;  // one and two octaves down
         std::array<std::atomic<int>, 2> state { { ready, ready } };
         int quality = 0;
         int latency = 0;
@@ -91,6 +93,9 @@ public:
 
     int getLatencySamples() const noexcept { return latency; }
 
+    // The delay both layers come out at.
+    static int layerDelay (double sampleRate, int quality) noexcept;
+
     // The longest latency any quality gives at the prepared rate.
     int getMaximumLatencySamples() const noexcept { return maximumLatency; }
 
@@ -121,7 +126,6 @@ private:
     void updateLayers (int choice, int numSamples) noexcept;
     bool acquireShifter (int layer) noexcept;
     void releaseShifter (int layer) noexcept;
-    void shiftInPieces (SplitBandPitchShifter& shifter, juce::AudioBuffer<float>& layer, int numSamples) noexcept;
     void mixLayers (juce::AudioBuffer<float>& block) noexcept;
 
     float sampleRate = 44100.0f;
@@ -140,7 +144,7 @@ private:
     std::array<Layer, 2> layers;
     juce::SmoothedValue<float> passThroughGain;  // the delayed input, for a choice that names no layer
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
-    AlignmentDelay inputDelay, oneOctaveAlignment;
+    AlignmentDelay inputDelay;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };
 
     ScopeRing<3> scope;

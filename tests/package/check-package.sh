@@ -45,7 +45,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = grumvale ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version $(field Version)"
 [ "$(field Architecture)" = amd64 ] || fail "architecture $(field Architecture)"
-for library in libc6 librubberband2 libasound2; do
+for library in libc6 libasound2; do
   field Depends | grep -q "$library" || fail "Depends lacks $library: $(field Depends)"
 done
 

@@ -8,15 +8,22 @@
 namespace analysis
 {
 
-Spectrum spectrum (const float* samples, int count, double sampleRate)
+Spectrum spectrum (const float* samples, int count, double sampleRate, Window window)
 {
+    constexpr double twoPi = 6.283185307179586;
+    const auto weight = [&] (int i)
+    {
+        const double a = twoPi * i / (count - 1);
+        return window == Window::hann ? 0.5 - 0.5 * std::cos (a)
+                                      : 0.35875 - 0.48829 * std::cos (a) + 0.14128 * std::cos (2.0 * a) - 0.01168 * std::cos (3.0 * a);
+    };
     size_t size = 4;
     while (size < (size_t) count)
         size *= 2;
 
     std::vector<float> frame (size, 0.0f), re (size / 2 + 1), im (size / 2 + 1);
     for (int i = 0; i < count; ++i)
-        frame[(size_t) i] = samples[i] * (float) (0.5 - 0.5 * std::cos (6.283185307179586 * i / (count - 1)));
+        frame[(size_t) i] = samples[i] * (float) weight (i);
 
     audiofft::AudioFFT fft;
     fft.init (size);

@@ -20,7 +20,11 @@ struct Spectrum
     double peakMagnitude (double lowHz, double highHz) const;
 };
 
-Spectrum spectrum (const float* samples, int count, double sampleRate);
+// Hann suits peaks; Blackman-Harris keeps strong partials' leakage 90 dB
+// down a few bins away, for measuring what lies between them.
+enum class Window { hann, blackmanHarris };
+
+Spectrum spectrum (const float* samples, int count, double sampleRate, Window window = Window::hann);
 
 // Delay of `output` against `input` by correlating their short-time RMS
 // envelopes (hops of `hop` samples), searched up to `maxLag` samples.

@@ -159,18 +159,17 @@ TEST (BassStack, QualityChangesRebuildAndReportALatencyChangeOnce)
     EXPECT_EQ (notices, 0);
     stack.prepare ({ rate, (juce::uint32) block, 2 });
     const int highLatency = stack.getLatencySamples();
-    EXPECT_EQ (highLatency, std::max (grumvale::FastRubberBandPitchShifter ((int) rate, 2, 0.5f, 1).getLatencySamples(),
-                                      grumvale::FastRubberBandPitchShifter ((int) rate, 2, 0.25f, 1).getLatencySamples()));
+    EXPECT_EQ (highLatency, grumvale::BassStackEngine::layerDelay (rate, 1));
 
     stack.setQuality (1);
     EXPECT_EQ (notices, 0) << "no change, no notice";
 
     stack.setQuality (0);
-    const int fastLatency = stack.getLatencySamples();
-    EXPECT_EQ (notices, fastLatency != highLatency ? 1 : 0);
+    EXPECT_LT (stack.getLatencySamples(), highLatency) << "Fast plays with less delay";
+    EXPECT_EQ (notices, 1);
 }
 
-TEST (BassStack, EmptyBlocksAndUnsupportedRatesChangeNothingAndNeverThrow)
+TEST (BassStack, EmptyBlocksChangeNothingAndTheHighestRatesStillGiveTheOctave)
 {
     BassStackFixture stack (0.0f);
     stack.run (tone (220.0, 0.2));
@@ -182,13 +181,21 @@ TEST (BassStack, EmptyBlocksAndUnsupportedRatesChangeNothingAndNeverThrow)
     stack.engine.copyScope (0, after.data(), 64);
     EXPECT_EQ (before, after);
 
-    grumvale::BassStackEngine tooFast;
-    tooFast.setMixPercent (100.0f);
-    EXPECT_NO_THROW (tooFast.prepare ({ 768000.0, 4096, 2 }));
-    EXPECT_EQ (tooFast.getLatencySamples(), 0);
-    auto signal = testsignals::sine (2, 4096, 220.0, 768000.0);
-    tooFast.process (signal);
-    EXPECT_EQ (signal.getMagnitude (0, 4096), 0.0f);
+    // 96 kHz oversampled eight times.
+    constexpr double fastest = 768000.0;
+    grumvale::BassStackEngine stack768;
+    stack768.setMixPercent (100.0f);
+    stack768.prepare ({ fastest, 4096, 2 });
+    EXPECT_EQ (stack768.getLatencySamples(), grumvale::BassStackEngine::layerDelay (fastest, 0));
+    auto signal = testsignals::sine (2, (int) fastest / 2, 220.0, fastest);
+    for (int start = 0; start < signal.getNumSamples(); start += 4096)
+    {
+        juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), 2, start, std::min (4096, signal.getNumSamples() - start));
+        stack768.process (piece);
+    }
+    const int tail = (int) fastest / 8;
+    const auto s = analysis::spectrum (signal.getReadPointer (0, signal.getNumSamples() - tail), tail, fastest);
+    EXPECT_NEAR (s.peakFrequency (50.0, 500.0), 110.0, 0.5);
 }
 
 TEST (BassStackInThePlugin, EightTimesOversamplingWithLargeHostBlocksStillGivesTheOctave)

@@ -1,5 +1,4 @@
 #include "dsp/SplicingPitchShifter.h"
-#include "dsp/SplitBandPitchShifter.h"
 #include "support/AllocationCounter.h"
 #include "support/Analysis.h"
 
@@ -7,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,17 +49,20 @@ std::vector<std::vector<float>> run (Shifter& shifter, std::vector<std::vector<f
     return channels;
 }
 
-// The share of the spectrum's energy further than 3 Hz from every expected partial.
+// The share of the energy between 15 Hz and 1 kHz that lies further than
+// 2 Hz from every expected partial.
 double strayShareDb (const analysis::Spectrum& s, const std::vector<double>& partials)
 {
     double stray = 0.0, all = 0.0;
     for (size_t k = 0; k < s.magnitude.size(); ++k)
     {
         const double f = (double) k * s.binHz, energy = s.magnitude[k] * s.magnitude[k];
+        if (f < 15.0 || f > 1000.0)
+            continue;
         all += energy;
         bool near = false;
         for (double p : partials)
-            near = near || std::abs (f - p) <= 3.0;
+            near = near || std::abs (f - p) <= 2.0;
         if (! near)
             stray += energy;
     }
@@ -176,25 +179,121 @@ TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing
         ASSERT_TRUE (std::isfinite (x));
 }
 
-// The split-band layer: the bass band spliced, the rest stretched, both out at
-// the stretcher's delay. A 110 Hz tone gives exact octaves with clean
-// sidebands, even after a sample that is not a number.
-TEST (SplitBandPitchShifter, GivesExactOctavesOfABassToneWithCleanSidebands)
+namespace
 {
-    for (int quality : { 0, 1 })
-        for (float ratio : { 0.5f, 0.25f })
-        {
-            SCOPED_TRACE ("quality " + std::to_string (quality) + ", ratio " + std::to_string (ratio));
-            grumvale::SplitBandPitchShifter shifter ((int) rate, 2, ratio, quality);
-            auto tone = bassTone (110.0, 4.0);
-            tone[100] = std::numeric_limits<float>::quiet_NaN();
-            const auto out = run (shifter, { tone, tone });
-            for (float x : out[0])
-                ASSERT_TRUE (std::isfinite (x));
+double midiHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
-            const auto s = analysis::spectrum (out[0].data() + (int) rate, 3 * (int) rate, rate);
-            EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0 * ratio, 0.02);
-            EXPECT_LT (strayShareDb (s, { 110.0 * ratio, 220.0 * ratio, 330.0 * ratio }), -50.0);
-            EXPECT_EQ (out[0], out[1]);
+// Notes of partials at 1/k of `amplitude` up to 2 kHz, as a bass's are.
+std::vector<float> harmonicNotes (const std::vector<double>& fundamentals, double seconds, double amplitude = 0.2)
+{
+    std::vector<float> x ((size_t) (seconds * rate));
+    for (double f0 : fundamentals)
+        for (int k = 1; k * f0 <= 2000.0; ++k)
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] += (float) (amplitude / k * std::sin (twoPi * k * f0 * (double) i / rate + 0.7 * k));
+    return x;
+}
+} // namespace
+
+// Two notes at once share a period only every few of their own; the seams
+// jump by that common period, so a fifth, a fourth or an octave on the low
+// strings comes out as the two notes an octave down and little else, in
+// mono and with the channels in opposite phase alike.
+TEST (SplicingPitchShifter, DoubleStopsKeepBothNotesClean)
+{
+    struct Stop
+    {
+        int root, interval;
+    };
+    const Stop rows[] = { { 28, 7 }, { 28, 5 }, { 28, 12 }, { 33, 7 }, { 33, 5 }, { 40, 7 }, { 45, 5 }, { 45, 12 }, { 31, 0 }, { 43, 0 } };
+    for (const auto& row : rows)
+        for (double ratio : { 0.5, 0.25 })
+            for (bool opposite : { false, true })
+            {
+                SCOPED_TRACE ("notes " + std::to_string (row.root) + " and +" + std::to_string (row.interval) + ", ratio "
+                              + std::to_string (ratio) + (opposite ? ", channels in opposite phase" : ""));
+                std::vector<double> notes { midiHz (row.root) };
+                if (row.interval > 0)
+                    notes.push_back (midiHz (row.root + row.interval));
+                const auto left = harmonicNotes (notes, 3.0);
+                auto right = left;
+                for (auto& x : right)
+                    x = opposite ? -x : x;
+
+                grumvale::SplicingPitchShifter shifter (rate, 2, ratio, 960);
+                const auto out = run (shifter, { left, right });
+                std::vector<double> partials;
+                for (double f0 : notes)
+                    for (int k = 1; k * f0 * ratio <= 1100.0; ++k)
+                        partials.push_back (k * f0 * ratio);
+                const auto s = analysis::spectrum (out[0].data() + (int) rate, 2 * (int) rate, rate, analysis::Window::blackmanHarris);
+                EXPECT_LT (strayShareDb (s, partials), row.interval == 0 ? -50.0 : -30.0);
+            }
+}
+
+namespace
+{
+struct Levels
+{
+    double meanDb = 0.0, spreadDb = 0.0;
+};
+
+// Mean power and the spread of the 5 ms RMS levels, in dB, from `from` on.
+Levels levelsOf (const std::vector<float>& x, size_t from)
+{
+    const size_t window = (size_t) (0.005 * rate);
+    std::vector<double> levels;
+    double power = 0.0;
+    for (size_t i = from; i + window <= x.size(); i += window)
+    {
+        double e = 0.0;
+        for (size_t k = 0; k < window; ++k)
+            e += (double) x[i + k] * x[i + k];
+        power += e / (double) window;
+        levels.push_back (10.0 * std::log10 (e / (double) window + 1.0e-20));
+    }
+    double mean = 0.0, spread = 0.0;
+    for (double l : levels)
+        mean += l / (double) levels.size();
+    for (double l : levels)
+        spread += (l - mean) * (l - mean) / (double) levels.size();
+    return { 10.0 * std::log10 (power / (double) levels.size()), std::sqrt (spread) };
+}
+} // namespace
+
+// On noise the readings are unrelated, and the seams keep their power
+// instead of their amplitude: the layer keeps the level of the noise and the
+// 5 ms flutter of the same noise simply played slower.
+TEST (SplicingPitchShifter, NoiseKeepsItsLevelAcrossTheSeams)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    std::vector<float> noise ((size_t) (6.0 * rate));
+    double state[4] = {};
+    const double pole = std::exp (-twoPi * 400.0 / rate);
+    for (auto& x : noise)
+    {
+        double v = uniform (random);
+        for (auto& s : state)
+            v = s = (1.0 - pole) * v + pole * s;
+        x = (float) (4.0 * v);
+    }
+
+    for (double ratio : { 0.5, 0.25 })
+    {
+        SCOPED_TRACE ("ratio " + std::to_string (ratio));
+        grumvale::SplicingPitchShifter shifter (rate, 1, ratio, 960);
+        const auto out = run (shifter, { noise })[0];
+        std::vector<float> slower (noise.size());
+        for (size_t i = 0; i < slower.size(); ++i)
+        {
+            const double at = (double) i * ratio;
+            const auto k = (size_t) at;
+            slower[i] = (float) (noise[k] + (at - (double) k) * (noise[k + 1] - noise[k]));
         }
+
+        const auto layer = levelsOf (out, (size_t) rate), input = levelsOf (noise, (size_t) rate), reference = levelsOf (slower, (size_t) rate);
+        EXPECT_NEAR (layer.meanDb, input.meanDb, 0.3);
+        EXPECT_NEAR (layer.spreadDb, reference.spreadDb, 0.5);
+    }
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/SampleHistory.h"
+
+#include <vector>
+
+namespace grumvale
+{
+
+// Finds how far a reading can jump so that the seam falls between two alike
+// stretches of the input: a whole number of the signal's periods, or of the
+// common period of two notes. Likeness is the correlation of the stretches
+// summed over all channels and normalised by their energy, so that channels
+// in opposite phase count like one. The lags are looked for on the coarse
+// history, which is all a period needs, then refined at full rate.
+class SeamSearch
+{
+public:
+    struct Match
+    {
+        double lag = 0.0;       // in samples, with the fraction found between them
+        double likeness = 0.0;  // -1 to 1
+        bool periodic = false;  // a peak of likeness high enough to splice on
+    };
+
+    static constexpr double periodicLikeness = 0.8;
+
+    SeamSearch (const SampleHistory& history, int longestLag);
+
+    // A stretch against the stretches `lag` later, for lags in [shortest,
+    // longest]. Among the peaks nearly as alike as the best, the shortest
+    // lag; without one, the best lag. The period is chosen on the stretch of
+    // `length` samples ending at `end`, and refined on the one of
+    // `fineLength` ending at `fineEnd`, which should be where the seam is
+    // heard, since a changing pitch moves the best fraction.
+    Match ahead (int64_t end, int length, int64_t fineEnd, int fineLength, int shortest, int longest) noexcept;
+
+    // The newest `length` samples against the stretches `lag` earlier: the
+    // period of what comes in now, to a coarse sample.
+    Match behind (int length, int shortest, int longest) noexcept;
+
+private:
+    void coarseLikeness (int64_t from, int length, int firstLag, int lastLag, int direction) noexcept;
+    void fineLikeness (int64_t from, int length, int firstLag, int lastLag) noexcept;
+    Match choose (int firstLag, int lastLag) const noexcept;
+
+    const SampleHistory& history;
+    std::vector<double> scores;  // likeness, lag by lag from the first lag asked for
+};
+
+} // namespace grumvale
