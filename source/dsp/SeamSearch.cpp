@@ -72,7 +72,7 @@ void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t
 SeamSearch::SeamSearch (const SampleHistory& h, int longestLag) : history (h)
 {
     const int d = history.decimation();
-    scores.assign ((size_t) std::max (longestLag / d + 4, 2 * d + 8), 0.0);
+    scores.assign ((size_t) std::max (longestLag / d + 4, 8 * d + 8), 0.0);
 }
 
 void SeamSearch::coarseLikeness (int64_t from, int length, int firstLag, int lastLag, int direction) noexcept
@@ -111,7 +111,7 @@ SeamSearch::Match SeamSearch::choose (int firstLag, int lastLag) const noexcept
     return { (double) best, score (best), false };
 }
 
-SeamSearch::Match SeamSearch::ahead (int64_t end, int length, int64_t fineEnd, int fineLength, int shortest, int longest) noexcept
+SeamSearch::Match SeamSearch::ahead (int64_t end, int length, int shortest, int longest) noexcept
 {
     const int d = history.decimation();
     const int firstLag = (shortest + d - 1) / d, lastLag = longest / d, coarseLength = std::max (2, length / d);
@@ -120,14 +120,20 @@ SeamSearch::Match SeamSearch::ahead (int64_t end, int length, int64_t fineEnd, i
 
     coarseLikeness (end / d - coarseLength, coarseLength, firstLag, lastLag, 1);
     const Match coarse = choose (firstLag, lastLag);
+    auto fine = refine (end, length, coarse.lag * d, shortest, longest);
+    fine.periodic = coarse.periodic;
+    return fine;
+}
 
-    // At full rate around the coarse choice, one sample either side to spare
-    // for the parabola below.
-    const int centre = (int) coarse.lag * d;
-    const int low = std::max (shortest, centre - d - 1), high = std::min (longest, centre + d + 1);
+SeamSearch::Match SeamSearch::refine (int64_t end, int length, double around, int shortest, int longest) noexcept
+{
+    // Two coarse samples either side, since the stretch refined on may see a
+    // moving pitch elsewhere, and one sample to spare for the parabola below.
+    const int d = history.decimation(), centre = (int) std::lround (around);
+    const int low = std::max (shortest, centre - 4 * d - 1), high = std::min (longest, centre + 4 * d + 1);
     if (high - low < 2)
-        return coarse;
-    fineLikeness (fineEnd - fineLength, fineLength, low, high);
+        return { around, 0.0, false };
+    fineLikeness (end - length, length, low, high);
     int best = std::clamp (centre, low + 1, high - 1);
     for (int lag = low + 1; lag < high; ++lag)
         if (scores[(size_t) (lag - low)] > scores[(size_t) (best - low)])
@@ -139,7 +145,7 @@ SeamSearch::Match SeamSearch::ahead (int64_t end, int length, int64_t fineEnd, i
     const double before = scores[(size_t) (best - 1 - low)], peak = scores[(size_t) (best - low)], after = scores[(size_t) (best + 1 - low)];
     const double curvature = before - 2.0 * peak + after;
     const double fraction = curvature < 0.0 ? std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
-    return { best + fraction, peak, coarse.periodic };
+    return { best + fraction, peak, false };
 }
 
 SeamSearch::Match SeamSearch::behind (int length, int shortest, int longest) noexcept

@@ -27,13 +27,15 @@ public:
 
     SeamSearch (const SampleHistory& history, int longestLag);
 
-    // A stretch against the stretches `lag` later, for lags in [shortest,
-    // longest]. Among the peaks nearly as alike as the best, the shortest
-    // lag; without one, the best lag. The period is chosen on the stretch of
-    // `length` samples ending at `end`, and refined on the one of
-    // `fineLength` ending at `fineEnd`, which should be where the seam is
-    // heard, since a changing pitch moves the best fraction.
-    Match ahead (int64_t end, int length, int64_t fineEnd, int fineLength, int shortest, int longest) noexcept;
+    // The stretch of `length` samples ending at `end` against the stretches
+    // `lag` later, for lags in [shortest, longest]. Among the peaks nearly as
+    // alike as the best, the shortest lag; without one, the best lag.
+    Match ahead (int64_t end, int length, int shortest, int longest) noexcept;
+
+    // The lag near `around` (within two coarse samples) at which the stretch of
+    // `length` ending at `end` is most alike to the one `lag` later, to a
+    // fraction of a sample.
+    Match refine (int64_t end, int length, double around, int shortest, int longest) noexcept;
 
     // The newest `length` samples against the stretches `lag` earlier: the
     // period of what comes in now, to a coarse sample.

@@ -141,13 +141,10 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
     // pitch that moves would leave the readings out of phase where they mix.
     const auto refined = [&] (const SeamSearch::Match& found)
     {
-        const int around = 2 * history.decimation() + 2;
-        const int low = std::max (shortestJump, (int) found.lag - around), high = std::min (reach, (int) found.lag + around);
         const int fineLength = std::clamp ((int) found.lag, shortestJump, matchLength / 2);
         const double middle = (double) end + 0.5 * ratio * found.lag / (1.0 - ratio);
         const auto fineEnd = (int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin) - found.lag);
-        auto match = search.ahead (end, std::min (length, (int) found.lag + slideMatch), std::max (fineEnd, end - length + fineLength),
-                                   fineLength, low, high);
+        auto match = search.refine (std::max (fineEnd, end - length + fineLength), fineLength, found.lag, shortestJump, reach);
         match.periodic = found.periodic;
         return match;
     };
@@ -169,7 +166,7 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
     // When none is in reach, what comes in now may show one further out, to
     // wait for; else a short stretch may find the period of a note whose
     // pitch slides.
-    auto found = search.ahead (end, length, end, std::min (length, matchLength / 2), shortestJump, reach);
+    auto found = search.ahead (end, length, shortestJump, reach);
     if (! found.periodic && ! overdue)
     {
         if (reach < longestJump)
@@ -182,7 +179,7 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
             }
         }
         if (length > slideMatch)
-            if (const auto sliding = search.ahead (end, slideMatch, end, slideMatch, shortestJump, reach); sliding.periodic)
+            if (const auto sliding = search.ahead (end, slideMatch, shortestJump, reach); sliding.periodic)
                 found = sliding;
     }
     startSeam (refined (found), lag);

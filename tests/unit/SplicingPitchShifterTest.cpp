@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <random>
 #include <string>
@@ -296,4 +298,86 @@ TEST (SplicingPitchShifter, NoiseKeepsItsLevelAcrossTheSeams)
         EXPECT_NEAR (layer.meanDb, input.meanDb, 0.3);
         EXPECT_NEAR (layer.spreadDb, reference.spreadDb, 0.5);
     }
+}
+
+namespace
+{
+// The layer's pitch against the input's, delayed by `delay`, in cents rms
+// over output samples [from, to): the layer is demodulated at the input's own
+// fundamental phase, where its partial 1 / ratio lies, then averaged over one
+// period of the layer's fundamental, which cancels the neighbouring partials;
+// the phase left turns slowly by the pitch error.
+double pitchErrorCents (const std::vector<float>& layer, const std::vector<double>& phase, const std::vector<double>& frequency,
+                        double lowest, double ratio, int delay, size_t from, size_t to)
+{
+    const auto period = (size_t) (rate / (lowest * ratio));
+    std::vector<std::complex<double>> z (layer.size());
+    for (size_t i = (size_t) delay; i < layer.size(); ++i)
+        z[i] = (double) layer[i] * std::polar (1.0, -phase[i - (size_t) delay]);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<std::complex<double>> smoothed (z.size());
+        std::complex<double> sum;
+        for (size_t i = 0; i < z.size(); ++i)
+        {
+            sum += z[i] - (i >= period ? z[i - period] : 0.0);
+            smoothed[i] = sum / (double) period;
+        }
+        z = smoothed;
+    }
+
+    const size_t step = (size_t) (0.005 * rate), lateness = period - 1 + step / 2;
+    double squares = 0.0;
+    for (size_t i = from + lateness; i < to + lateness; ++i)
+    {
+        const double expected = frequency[i - lateness - (size_t) delay];
+        const double offset = std::arg (z[i] * std::conj (z[i - step])) * rate / (twoPi * (double) step);
+        const double cents = 1200.0 * std::log2 ((expected + offset) / expected);
+        squares += cents * cents;
+    }
+    return std::sqrt (squares / (double) (to - from));
+}
+} // namespace
+
+// The two readings' mix stays one distance behind the input and each seam's
+// fraction is found where the seam is heard, so a vibrato or a slide comes
+// out with the input's timing.
+TEST (SplicingPitchShifter, VibratoAndSlidesKeepTheirTiming)
+{
+    constexpr int delay = 960;
+    struct Movement
+    {
+        int note;
+        double ratio;
+    };
+    const Movement rows[] = { { 40, 0.5 }, { 45, 0.5 }, { 45, 0.25 } };
+    enum Shape { vibrato, slideUp, slideDown };
+    for (const auto& row : rows)
+        for (Shape shape : { vibrato, slideUp, slideDown })
+        {
+            SCOPED_TRACE ("note " + std::to_string (row.note) + ", ratio " + std::to_string (row.ratio) + ", shape " + std::to_string (shape));
+            const size_t length = (size_t) (3.0 * rate), slideStart = (size_t) (1.5 * rate);
+            std::vector<double> frequency (length), phase (length);
+            std::vector<float> in (length);
+            double running = 0.0;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const double t = (double) i / rate, along = std::clamp ((t - 1.5) / 0.1, 0.0, 1.0);
+                const double cents = shape == vibrato ? 60.0 * std::sin (twoPi * 6.0 * t) : 1200.0 * (shape == slideUp ? along : 1.0 - along);
+                frequency[i] = midiHz (row.note) * std::pow (2.0, cents / 1200.0);
+                phase[i] = running;
+                for (int k = 1; k <= 8; ++k)
+                    in[i] += (float) (0.3 / k * std::sin (k * running));
+                running += twoPi * frequency[i] / rate;
+            }
+
+            grumvale::SplicingPitchShifter shifter (rate, 1, row.ratio, delay);
+            const auto out = run (shifter, { in })[0];
+            if (shape == vibrato)
+                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay, (size_t) (0.7 * rate), length - (size_t) (0.2 * rate)), 10.0);
+            else
+                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay, slideStart - (size_t) (0.1 * rate) + delay,
+                                            slideStart + (size_t) (0.25 * rate) + delay),
+                           30.0);
+        }
 }
