@@ -96,6 +96,11 @@ void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recent
     longer = longerHighest;
 }
 
+float OnsetDetector::Energy::youngestCounted() const noexcept
+{
+    return buckets[(size_t) ((bucket - youngestBuckets + bucketCount) % bucketCount)];
+}
+
 int64_t OnsetDetector::Energy::riseStart (float threshold) const noexcept
 {
     const auto size = (int64_t) recent.size();
@@ -126,7 +131,9 @@ void OnsetDetector::reset() noexcept
 
 bool OnsetDetector::leaps (Energy& e, float floor, float factor) noexcept
 {
-    if (e.current() < floor)
+    // Most samples fall short of the youngest millisecond counted, and so of
+    // every highest they would be measured against.
+    if (e.current() < floor || e.current() < factor * e.youngestCounted())
         return false;
     const int settled = (sinceOnset - settling) / millisecond;
     float before = 0.0f, longer = 0.0f;

@@ -36,11 +36,11 @@ double dot (const std::vector<float>& ring, int64_t a, int64_t b, int length) no
 double sampleOf (const std::vector<float>& ring, int64_t i) noexcept { return ring[(size_t) (i & ((int64_t) ring.size() - 1))]; }
 
 // Likeness of the stretch at `from` to the stretch at `from + direction * lag`
-// for each lag, over every channel's ring; the later stretch's energy is kept
-// up to date as it slides instead of summed again.
+// for every `stride`-th lag, over every channel's ring; the later stretch's
+// energy is kept up to date as it slides instead of summed again.
 template <typename RingOf>
 void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t from, int length, int firstLag, int lastLag,
-               int direction) noexcept
+               int direction, int stride = 1) noexcept
 {
     double reference = 0.0, sliding = 0.0;
     for (int c = 0; c < channels; ++c)
@@ -51,11 +51,14 @@ void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t
     for (int lag = firstLag; lag <= lastLag; ++lag)
     {
         const int64_t candidate = from + direction * lag;
-        double together = 0.0;
-        for (int c = 0; c < channels; ++c)
-            together += dot (ringOf (c), from, candidate, length);
-        const double energy = reference * sliding;
-        scores[(size_t) (lag - firstLag)] = energy > 1.0e-20 ? together / std::sqrt (energy) : 0.0;
+        if ((lag - firstLag) % stride == 0)
+        {
+            double together = 0.0;
+            for (int c = 0; c < channels; ++c)
+                together += dot (ringOf (c), from, candidate, length);
+            const double energy = reference * sliding;
+            scores[(size_t) (lag - firstLag)] = energy > 1.0e-20 ? together / std::sqrt (energy) : 0.0;
+        }
 
         const int64_t leaving = direction > 0 ? candidate : candidate + length - 1;
         const int64_t arriving = direction > 0 ? candidate + length : candidate - 1;
@@ -81,10 +84,10 @@ void SeamSearch::coarseLikeness (int64_t from, int length, int firstLag, int las
               length, firstLag, lastLag, direction);
 }
 
-void SeamSearch::fineLikeness (int64_t from, int length, int firstLag, int lastLag) noexcept
+void SeamSearch::fineLikeness (int64_t from, int length, int firstLag, int lastLag, int stride) noexcept
 {
     likeness ([this] (int c) -> const std::vector<float>& { return history.fine (c); }, history.numChannels(), scores, from,
-              length, firstLag, lastLag, 1);
+              length, firstLag, lastLag, 1, stride);
 }
 
 // Short lags always look alike on a low note, so only peaks count as periods;
@@ -127,22 +130,32 @@ SeamSearch::Match SeamSearch::ahead (int64_t end, int length, int shortest, int 
 
 SeamSearch::Match SeamSearch::refine (int64_t end, int length, double around, int shortest, int longest) noexcept
 {
-    // Two coarse samples either side, since the stretch refined on may see a
-    // moving pitch elsewhere, and one sample to spare for the parabola below.
+    // Four coarse samples either side, since the stretch refined on may see a
+    // moving pitch elsewhere; every other lag first, which the likeness of a
+    // bass note's partials varies too slowly to miss, then each lag around the
+    // best, with one to spare either side for the parabola below.
     const int d = history.decimation(), centre = (int) std::lround (around);
     const int low = std::max (shortest, centre - 4 * d - 1), high = std::min (longest, centre + 4 * d + 1);
-    if (high - low < 2)
+    if (high - low < 4)
         return { around, 0.0, false };
-    fineLikeness (end - length, length, low, high);
-    int best = std::clamp (centre, low + 1, high - 1);
-    for (int lag = low + 1; lag < high; ++lag)
+    fineLikeness (end - length, length, low, high, 2);
+    int best = low;
+    for (int lag = low; lag <= high; lag += 2)
         if (scores[(size_t) (lag - low)] > scores[(size_t) (best - low)])
+            best = lag;
+
+    const int first = std::max (low, best - 2), last = std::min (high, best + 2);
+    fineLikeness (end - length, length, first, last, 1);
+    const auto score = [&] (int lag) { return scores[(size_t) (lag - first)]; };
+    best = std::clamp (best, first + 1, last - 1);
+    for (int lag = first + 1; lag < last; ++lag)
+        if (score (lag) > score (best))
             best = lag;
 
     // A period is rarely a whole number of samples, and a jump a sample off
     // would detune the layer by a tenth of a percent; the peak of a parabola
     // through the neighbouring scores finds the fraction.
-    const double before = scores[(size_t) (best - 1 - low)], peak = scores[(size_t) (best - low)], after = scores[(size_t) (best + 1 - low)];
+    const double before = score (best - 1), peak = score (best), after = score (best + 1);
     const double curvature = before - 2.0 * peak + after;
     const double fraction = curvature < 0.0 ? std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) : 0.0;
     return { best + fraction, peak, false };

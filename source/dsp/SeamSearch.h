@@ -32,7 +32,7 @@ public:
     // alike as the best, the shortest lag; without one, the best lag.
     Match ahead (int64_t end, int length, int shortest, int longest) noexcept;
 
-    // The lag near `around` (within two coarse samples) at which the stretch of
+    // The lag near `around` (within four coarse samples) at which the stretch of
     // `length` ending at `end` is most alike to the one `lag` later, to a
     // fraction of a sample.
     Match refine (int64_t end, int length, double around, int shortest, int longest) noexcept;
@@ -43,7 +43,7 @@ public:
 
 private:
     void coarseLikeness (int64_t from, int length, int firstLag, int lastLag, int direction) noexcept;
-    void fineLikeness (int64_t from, int length, int firstLag, int lastLag) noexcept;
+    void fineLikeness (int64_t from, int length, int firstLag, int lastLag, int stride) noexcept;
     Match choose (int firstLag, int lastLag) const noexcept;
 
     const SampleHistory& history;

@@ -34,7 +34,7 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
       shortestMatch (samplesOf (0.006, rate)), slideMatch (samplesOf (0.012, rate)), shortestSeam (samplesOf (0.004, rate)), pluckFade (samplesOf (0.002, rate)),
       pluckLook (std::min (samplesOf (0.02, rate), 3 * delay / 4)), lagMargin (3),
       history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
-               std::max (1, (int) std::lround (rate / 6000.0))),
+               std::max (1, (int) std::lround (rate / 4000.0))),
       search (history, longestJump), detector (rate, numChannels), latest ((size_t) numChannels, 0.0f)
 {
     if (! (pitchRatio > 0.0 && pitchRatio < 1.0))
@@ -141,7 +141,7 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
     // pitch that moves would leave the readings out of phase where they mix.
     const auto refined = [&] (const SeamSearch::Match& found)
     {
-        const int fineLength = std::clamp ((int) found.lag, shortestJump, matchLength / 2);
+        const int fineLength = std::clamp ((int) found.lag, shortestJump, slideMatch);
         const double middle = (double) end + 0.5 * ratio * found.lag / (1.0 - ratio);
         const auto fineEnd = (int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin) - found.lag);
         auto match = search.refine (std::max (fineEnd, end - length + fineLength), fineLength, found.lag, shortestJump, reach);
