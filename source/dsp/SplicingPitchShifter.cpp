@@ -32,7 +32,7 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
     : ratio (pitchRatio), numChannels (std::max (1, channels)), delay (std::max (2, delaySamples)),
       shortestJump (samplesOf (0.0025, rate)), longestJump (samplesOf (0.105, rate)), matchLength (samplesOf (0.05, rate)),
       shortestMatch (samplesOf (0.006, rate)), slideMatch (samplesOf (0.012, rate)), shortestSeam (samplesOf (0.004, rate)), pluckFade (samplesOf (0.002, rate)),
-      pluckLook (std::min (samplesOf (0.02, rate), 3 * delay / 4)), lagMargin (3),
+      pluckLook (std::min (samplesOf (0.03, rate), 3 * delay / 4)), lagMargin (3),
       history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
                std::max (1, (int) std::lround (rate / 4000.0))),
       search (history, longestJump), detector (rate, numChannels), latest ((size_t) numChannels, 0.0f)
