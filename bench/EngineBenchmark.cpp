@@ -1,5 +1,8 @@
-// Cost of each engine's process on a 512-sample stereo block at 48 kHz.
+// Cost of each engine's process on a 512-sample stereo block at 48 kHz, and of
+// the Bass Stack against the raw stretcher at several block sizes.
 
+#include "BassLine.h"
+#include "ThreadCpuTime.h"
 #include "dsp/FastRubberBandPitchShifter.h"
 #include "dsp/PitchMPM.h"
 #include "engines/BassStackEngine.h"
@@ -198,3 +201,52 @@ void BM_BassStack (benchmark::State& state)
 BENCHMARK (BM_PitchShifter)->ArgsProduct ({ { 0, 1 }, { 1 } })->ArgNames ({ "quality", "factor" });
 BENCHMARK (BM_RawStretchers)->Arg (1)->Arg (2)->ArgName ("stretchers");
 BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->ArgNames ({ "quality", "octave" });
+
+namespace
+{
+// The Bass Stack at "-1" in "Fast" against the raw stretcher it must beat,
+// one octave down in quality 0, stereo, fed the same plucked bass line in
+// the same blocks, block for block in turn, so that both see the same
+// machine. The counters are CPU time per block; "ratio" is the Bass Stack's
+// over the stretcher's. Range 0: the block size.
+void BM_BassStackAgainstStretcher (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    grumvale::BassStackEngine engine;
+    engine.setQuality (0);
+    engine.setOctave (0.0f);
+    engine.setMixPercent (100.0f);
+    engine.prepare ({ sampleRate, (juce::uint32) block, 2 });
+    grumvale::FastRubberBandPitchShifter stretcher ((int) sampleRate, 2, 0.5f, 0);
+
+    const auto line = benchmaterial::bassLine (sampleRate, 2);
+    juce::AudioBuffer<float> buffer (2, block);
+    double engineMicros = 0.0, stretcherMicros = 0.0;
+    int position = 0;
+
+    const auto timed = [&] (auto&& process)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, line, ch, position, block);
+        const double start = benchtiming::threadCpuMicros();
+        process();
+        const double elapsed = benchtiming::threadCpuMicros() - start;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return elapsed;
+    };
+
+    for (auto _ : state)
+    {
+        engineMicros += timed ([&] { engine.process (buffer); });
+        stretcherMicros += timed ([&]
+                                { stretcher.process (buffer.getArrayOfWritePointers(), buffer.getArrayOfWritePointers(), block); });
+        position = (position + block) % (line.getNumSamples() - block);
+    }
+
+    state.counters["bassStack_us"] = engineMicros / (double) state.iterations();
+    state.counters["stretcher_us"] = stretcherMicros / (double) state.iterations();
+    state.counters["ratio"] = engineMicros / stretcherMicros;
+}
+} // namespace
+
+BENCHMARK (BM_BassStackAgainstStretcher)->Arg (64)->Arg (256)->Arg (512)->ArgName ("block");
