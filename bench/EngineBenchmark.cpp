@@ -1,5 +1,8 @@
-// Cost of each engine's process on a 512-sample stereo block at 48 kHz.
+// Cost of each engine's process on a 512-sample stereo block at 48 kHz, and of
+// the Bass Stack against the raw stretcher at several block sizes.
 
+#include "BassLine.h"
+#include "ThreadCpuTime.h"
 #include "dsp/PitchMPM.h"
 #include "engines/BassStackEngine.h"
 #include "engines/ModulationChain.h"
@@ -118,38 +121,46 @@ BENCHMARK (BM_SubEngine)->Arg (1)->Arg (8)->ArgName ("oversamplingFactor");
 
 namespace
 {
-// The baseline: Rubber Band's own real-time stretchers with its faster engine
-// and short window, stereo, fed the same 512-sample blocks and drained of all
-// they give. It stays put whatever the Bass Stack's options, so that its cost
-// can be compared across changes. Range 0: how many (1: ratio 0.5; 2: ratios
-// 0.5 and 0.25).
-void BM_RawStretchers (benchmark::State& state)
+// The baseline: Rubber Band's own real-time stretcher with its faster engine
+// and short window, stereo, fed whole blocks and drained of all it gives. It
+// stays put whatever the Bass Stack becomes, so that the Bass Stack's cost can
+// be compared across changes.
+class RawStretcher
 {
-    const int count = (int) state.range (0);
-    const int options = RubberBand::RubberBandStretcher::OptionProcessRealTime
-                        | RubberBand::RubberBandStretcher::OptionTransientsSmooth
-                        | RubberBand::RubberBandStretcher::OptionThreadingNever
-                        | RubberBand::RubberBandStretcher::OptionWindowShort;
-    std::vector<std::unique_ptr<RubberBand::RubberBandStretcher>> stretchers;
-    for (int i = 0; i < count; ++i)
+public:
+    RawStretcher (double ratio, int maximumBlock)
+        : stretcher ((size_t) sampleRate, 2,
+                     RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionTransientsSmooth
+                         | RubberBand::RubberBandStretcher::OptionThreadingNever | RubberBand::RubberBandStretcher::OptionWindowShort,
+                     1.0, ratio)
     {
-        stretchers.push_back (std::make_unique<RubberBand::RubberBandStretcher> ((size_t) sampleRate, 2, options, 1.0,
-                                                                                 i == 0 ? 0.5 : 0.25));
-        stretchers.back()->setMaxProcessSize (blockSize);
+        stretcher.setMaxProcessSize ((size_t) maximumBlock);
     }
 
-    const auto source = noiseBlock();
-    juce::AudioBuffer<float> output (2, 8192);
-    for (auto _ : state)
+    void process (juce::AudioBuffer<float>& block)
     {
-        for (auto& stretcher : stretchers)
-        {
-            stretcher->process (source.getArrayOfReadPointers(), (size_t) blockSize, false);
-            for (int available = stretcher->available(); available > 0; available = stretcher->available())
-                stretcher->retrieve (output.getArrayOfWritePointers(), (size_t) std::min (available, 8192));
-        }
+        stretcher.process (block.getArrayOfReadPointers(), (size_t) block.getNumSamples(), false);
+        for (int available = stretcher.available(); available > 0; available = stretcher.available())
+            stretcher.retrieve (output.getArrayOfWritePointers(), (size_t) std::min (available, output.getNumSamples()));
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
+
+private:
+    RubberBand::RubberBandStretcher stretcher;
+    juce::AudioBuffer<float> output { 2, 8192 };
+};
+
+// Range 0: how many (1: ratio 0.5; 2: ratios 0.5 and 0.25).
+void BM_RawStretchers (benchmark::State& state)
+{
+    std::vector<std::unique_ptr<RawStretcher>> stretchers;
+    for (int i = 0; i < (int) state.range (0); ++i)
+        stretchers.push_back (std::make_unique<RawStretcher> (i == 0 ? 0.5 : 0.25, blockSize));
+
+    auto source = noiseBlock();
+    for (auto _ : state)
+        for (auto& stretcher : stretchers)
+            stretcher->process (source);
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
 }
@@ -178,3 +189,51 @@ void BM_BassStack (benchmark::State& state)
 
 BENCHMARK (BM_RawStretchers)->Arg (1)->Arg (2)->ArgName ("stretchers");
 BENCHMARK (BM_BassStack)->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })->ArgNames ({ "quality", "octave" });
+
+namespace
+{
+// The Bass Stack at "-1" in "Fast" against the raw stretcher it must beat,
+// one octave down in quality 0, stereo, fed the same plucked bass line in
+// the same blocks, block for block in turn, so that both see the same
+// machine. The counters are CPU time per block; "ratio" is the Bass Stack's
+// over the stretcher's. Range 0: the block size.
+void BM_BassStackAgainstStretcher (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    grumvale::BassStackEngine engine;
+    engine.setQuality (0);
+    engine.setOctave (0.0f);
+    engine.setMixPercent (100.0f);
+    engine.prepare ({ sampleRate, (juce::uint32) block, 2 });
+    RawStretcher stretcher (0.5, block);
+
+    const auto line = benchmaterial::bassLine (sampleRate, 2);
+    juce::AudioBuffer<float> buffer (2, block);
+    double engineMicros = 0.0, stretcherMicros = 0.0;
+    int position = 0;
+
+    const auto timed = [&] (auto&& process)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, line, ch, position, block);
+        const double start = benchtiming::threadCpuMicros();
+        process();
+        const double elapsed = benchtiming::threadCpuMicros() - start;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return elapsed;
+    };
+
+    for (auto _ : state)
+    {
+        engineMicros += timed ([&] { engine.process (buffer); });
+        stretcherMicros += timed ([&] { stretcher.process (buffer); });
+        position = (position + block) % (line.getNumSamples() - block);
+    }
+
+    state.counters["bassStack_us"] = engineMicros / (double) state.iterations();
+    state.counters["stretcher_us"] = stretcherMicros / (double) state.iterations();
+    state.counters["ratio"] = engineMicros / stretcherMicros;
+}
+} // namespace
+
+BENCHMARK (BM_BassStackAgainstStretcher)->Arg (64)->Arg (256)->Arg (512)->ArgName ("block");

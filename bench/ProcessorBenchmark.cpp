@@ -1,11 +1,20 @@
 // Cost of the whole processor per host block. The "realtime" counter is audio
 // seconds processed per CPU second: 100 means a hundredth of a core.
+// BM_ProcessorBlockLoad times every block instead, since a host misses its
+// deadline on the slowest block, not on the mean.
 
+#include "BassLine.h"
+#include "ThreadCpuTime.h"
 #include "core/PluginProcessor.h"
 #include "display/WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -103,6 +112,76 @@ void BM_ProcessorAllEngines (benchmark::State& state)
     runProcessor (state, processor);
 }
 BENCHMARK (BM_ProcessorAllEngines)->DenseRange (0, 3)->ArgName ("oversampleOrder");
+
+// The CPU time every block takes, in microseconds, as percentiles and as
+// shares of the duration of the audio the block holds.
+void reportBlockTimes (benchmark::State& state, std::vector<double> micros, double blockMicros)
+{
+    std::sort (micros.begin(), micros.end());
+    const auto percentile = [&micros] (double p)
+    { return micros[(size_t) std::max (0.0, std::ceil (p / 100.0 * (double) micros.size()) - 1.0)]; };
+
+    double sum = 0.0;
+    for (double m : micros)
+        sum += m;
+    const std::pair<std::string, double> figures[] = { { "p50", percentile (50.0) }, { "p99", percentile (99.0) },
+                                                       { "p99.9", percentile (99.9) }, { "worst", micros.back() } };
+    for (const auto& [name, value] : figures)
+    {
+        state.counters[name + "_us"] = value;
+        state.counters[name + "_pct"] = 100.0 * value / blockMicros;
+    }
+    state.counters["mean_pct"] = 100.0 * sum / (double) micros.size() / blockMicros;
+}
+
+// The Bass Stack alone at mix 100 in the whole processor, fed a plucked bass
+// line block by block as a host would; after a second to settle, 30 s of
+// blocks are timed one by one. Range 0: quality; 1: the octave choice (0
+// "-1", 2 "-1 & -2"); 2: the block size.
+void BM_ProcessorBlockLoad (benchmark::State& state)
+{
+    const int block = (int) state.range (2);
+    constexpr double settleSeconds = 1.0, timedSeconds = 30.0;
+
+    GrumvaleAudioProcessor processor;
+    setPlain (processor, "bassStackQuality", (float) state.range (0));
+    setPlain (processor, "bassStackOct", (float) state.range (1));
+    setPlain (processor, "bassStackMix", 100.0f);
+    processor.setRateAndBufferSizeDetails (sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
+
+    const auto line = benchmaterial::bassLine (sampleRate, 2);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const int settleBlocks = (int) (settleSeconds * sampleRate) / block, timedBlocks = (int) (timedSeconds * sampleRate) / block;
+    std::vector<double> micros;
+    micros.reserve ((size_t) timedBlocks);
+
+    for (auto _ : state)
+    {
+        micros.clear();
+        int position = 0;
+        for (int b = 0; b < settleBlocks + timedBlocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, line, ch, position, block);
+            position = (position + block) % (line.getNumSamples() - block);
+
+            const double start = benchtiming::threadCpuMicros();
+            processor.processBlock (buffer, midi);
+            const double end = benchtiming::threadCpuMicros();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            if (b >= settleBlocks)
+                micros.push_back (end - start);
+        }
+    }
+    reportBlockTimes (state, micros, 1.0e6 * block / sampleRate);
+}
+BENCHMARK (BM_ProcessorBlockLoad)
+    ->ArgsProduct ({ { 0, 1 }, { 0, 2 }, { 64, 256 } })
+    ->ArgNames ({ "quality", "octave", "block" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)

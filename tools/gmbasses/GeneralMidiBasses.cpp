@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
+
 namespace gmbasses
 {
 
@@ -25,7 +27,9 @@ juce::MemoryBlock midiFileFor (const std::vector<PlayedNote>& notes)
             current = n.bass;
         }
         track.addEvent (juce::MidiMessage::noteOn (1, n.midiNote, (juce::uint8) 100), n.onTick);
-        track.addEvent (juce::MidiMessage::noteOff (1, n.midiNote), n.onTick + noteTicks);
+        // A legato repeat's note-off shares its tick with the next note-on and
+        // goes first, as the sequence keeps events of one tick in the order added.
+        track.addEvent (juce::MidiMessage::noteOff (1, n.midiNote), n.onTick + n.lengthTicks);
     }
     track.updateMatchedPairs();
 
@@ -80,6 +84,36 @@ std::vector<PlayedNote> score()
     return notes;
 }
 
+int RepeatedLine::onTick (int index) const
+{
+    return firstTick + (int) std::lround (index * 60.0 * ticksPerSecond / notesPerMinute);
+}
+
+std::vector<RepeatedLine> repeatedLines (const std::vector<int>& midiNotes, const std::vector<double>& notesPerMinute)
+{
+    constexpr int shortestLine = 4, longestLine = 8;
+    std::vector<RepeatedLine> lines;
+    int tick = leadInTicks;
+    for (const auto& bass : basses)
+        for (int note : midiNotes)
+            for (double rate : notesPerMinute)
+            {
+                const int count = shortestLine + (int) lines.size() % (longestLine - shortestLine + 1);
+                lines.push_back ({ &bass, note, count, rate, tick });
+                tick = lines.back().endTick() + ticksPerSecond;
+            }
+    return lines;
+}
+
+std::vector<PlayedNote> notesOf (const std::vector<RepeatedLine>& lines)
+{
+    std::vector<PlayedNote> notes;
+    for (const auto& line : lines)
+        for (int i = 0; i < line.count; ++i)
+            notes.push_back ({ line.bass, line.midiNote, line.onTick (i), line.onTick (i + 1) - line.onTick (i) });
+    return notes;
+}
+
 bool render (const std::vector<PlayedNote>& notes, const juce::File& soundfont, double sampleRate,
              juce::AudioBuffer<float>& audio, juce::String& error)
 {
@@ -107,11 +141,13 @@ bool render (const std::vector<PlayedNote>& notes, const juce::File& soundfont, 
     return true;
 }
 
-int noteOnSample (const PlayedNote& note, double sampleRate) { return (int) (note.onTick * sampleRate / ticksPerSecond); }
+int tickToSample (int tick, double sampleRate) { return (int) (tick * sampleRate / ticksPerSecond); }
+
+int noteOnSample (const PlayedNote& note, double sampleRate) { return tickToSample (note.onTick, sampleRate); }
 
 int noteOffSample (const PlayedNote& note, double sampleRate)
 {
-    return (int) ((note.onTick + noteTicks) * sampleRate / ticksPerSecond);
+    return tickToSample (note.onTick + note.lengthTicks, sampleRate);
 }
 
 int audioOnset (const juce::AudioBuffer<float>& input, int noteOn, int noteOff)

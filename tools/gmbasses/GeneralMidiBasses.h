@@ -5,9 +5,10 @@
 
 #include <vector>
 
-// Six General MIDI basses playing every note from E1 to G3, one second each,
-// rendered by fluidsynth: the material the evaluation tools play through the
-// plug-in's engines.
+// Six General MIDI basses rendered by fluidsynth: the material the evaluation
+// tools play through the plug-in's engines. `score` plays every note from E1
+// to G3, one second each; `repeatedLines` plays lines of one note plucked
+// again and again.
 namespace gmbasses
 {
 
@@ -17,24 +18,45 @@ struct Bass
     const char* name;
 };
 
+constexpr int lowestNote = 28, highestNote = 55;  // E1 to G3
+constexpr int ticksPerSecond = 960;               // 480 per quarter at 120 bpm
+constexpr int noteTicks = ticksPerSecond;         // one second held
+
 struct PlayedNote
 {
     const Bass* bass;
     int midiNote;
     int onTick;
+    int lengthTicks = noteTicks;
 };
 
-constexpr int lowestNote = 28, highestNote = 55;  // E1 to G3
-constexpr int ticksPerSecond = 960;               // 480 per quarter at 120 bpm
-constexpr int noteTicks = ticksPerSecond;         // one second held
-
 std::vector<PlayedNote> score();
+
+// One pitch plucked `count` times in a row, each note held until the next
+// starts (legato), at `notesPerMinute`.
+struct RepeatedLine
+{
+    const Bass* bass;
+    int midiNote;
+    int count;
+    double notesPerMinute;
+    int firstTick;
+
+    int onTick (int index) const;
+    int endTick() const { return onTick (count); }
+};
+
+// Every bass plays every pitch at every rate, in lines of 4 to 8 notes taken
+// in turn, with a second of silence after each line.
+std::vector<RepeatedLine> repeatedLines (const std::vector<int>& midiNotes, const std::vector<double>& notesPerMinute);
+std::vector<PlayedNote> notesOf (const std::vector<RepeatedLine>& lines);
 
 // The score rendered at the given rate; false with `error` set when
 // fluidsynth or the sound font is missing or fails.
 bool render (const std::vector<PlayedNote>& notes, const juce::File& soundfont, double sampleRate,
              juce::AudioBuffer<float>& audio, juce::String& error);
 
+int tickToSample (int tick, double sampleRate);
 int noteOnSample (const PlayedNote& note, double sampleRate);
 int noteOffSample (const PlayedNote& note, double sampleRate);
 

@@ -1,200 +1,59 @@
-// grumvale-octaveeval: plays General MIDI basses through the Bass Stack and
-// reports, per quality and octave choice, how evenly the layers follow the
-// notes: each layer's fundamental against the input's, the whole level out
-// against in, and where a layer's note starts against the input delayed by the
-// reported latency. The notes are rendered by fluidsynth.
+// grumvale-octaveeval: plays bass material through the Bass Stack at 48 kHz,
+// for each quality and octave choice, and reports how faithfully the layers
+// follow it: corpus evenness on General MIDI basses, re-plucks, dyads and
+// single tones, pitch movement, noise, anti-phase stereo and the latency.
+// Flags choose sections; without any, all of them run.
 
-#include "engines/BassStackEngine.h"
-#include "gmbasses/GeneralMidiBasses.h"
+#include "octaveeval/Evaluation.h"
 
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
-#include <cmath>
-#include <iomanip>
 #include <iostream>
+#include <stdexcept>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr double twoPi = 6.283185307179586;
-
-// The sustained part of a note: from 50 ms after its onset to 400 ms after it
-// or the note's end, whichever comes first.
-constexpr double bodyStartSeconds = 0.05, bodyLengthSeconds = 0.35, shortestBodySeconds = 0.1;
-
-const char* const octaveNames[] = { "-1", "-2", "-1 & -2" };
-
-// Magnitude of one frequency in a Hann-windowed stretch.
-double levelAt (const float* x, int count, double frequency)
+struct Section
 {
-    double re = 0.0, im = 0.0, windowSum = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos (twoPi * i / count);
-        const double phase = twoPi * frequency * i / sampleRate;
-        re += w * x[i] * std::cos (phase);
-        im += w * x[i] * std::sin (phase);
-        windowSum += w;
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
-}
-
-double rms (const float* x, int count)
-{
-    double sum = 0.0;
-    for (int i = 0; i < count; ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / std::max (1, count));
-}
-
-double decibels (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-9)); }
-
-// Where a note's 5 ms RMS envelope first reaches a quarter of its highest
-// value in [from, to).
-int envelopeOnset (const float* x, int from, int to)
-{
-    const int window = (int) (0.005 * sampleRate);
-    std::vector<double> envelope;
-    for (int i = from; i + window <= to; i += window / 4)
-        envelope.push_back (rms (x + i, window));
-    if (envelope.empty())
-        return from;
-    const double threshold = 0.25 * *std::max_element (envelope.begin(), envelope.end());
-    const auto first = std::find_if (envelope.begin(), envelope.end(), [&] (double e) { return e >= threshold; });
-    return from + (int) (first - envelope.begin()) * (window / 4) + window / 2;
-}
-
-struct Figures
-{
-    std::vector<double> values;
-
-    void add (double v) { values.push_back (v); }
-
-    juce::String summary (int decimals) const
-    {
-        if (values.empty())
-            return "-";
-        auto sorted = values;
-        std::sort (sorted.begin(), sorted.end());
-        double mean = 0.0, square = 0.0;
-        for (double v : sorted)
-            mean += v / (double) sorted.size();
-        for (double v : sorted)
-            square += (v - mean) * (v - mean) / (double) sorted.size();
-        return "median " + juce::String (sorted[sorted.size() / 2], decimals) + ", sd " + juce::String (std::sqrt (square), decimals)
-               + ", spread " + juce::String (sorted.back() - sorted.front(), decimals);
-    }
+    const char* flag;
+    void (*report) (const octaveeval::Options&);
 };
 
-struct Evaluation
-{
-    int latency = 0;
-    Figures oneOctaveFundamental, twoOctaveFundamental, level, onsetMs;
-};
-
-juce::AudioBuffer<float> throughBassStack (const juce::AudioBuffer<float>& mono, int quality, int octave, int& latency)
-{
-    grumvale::BassStackEngine engine;
-    engine.setMixPercent (100.0f);
-    engine.setOctave ((float) octave);
-    engine.setQuality (quality);
-    engine.prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
-    latency = engine.getLatencySamples();
-
-    juce::AudioBuffer<float> out (1, mono.getNumSamples() + latency);
-    out.clear();
-    out.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
-    for (int start = 0; start < out.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 1, start, std::min (blockSize, out.getNumSamples() - start));
-        engine.process (block);
-    }
-    return out;
-}
-
-Evaluation evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmbasses::PlayedNote>& notes, int quality,
-                     int octave, bool verbose)
-{
-    Evaluation result;
-    const auto out = throughBassStack (mono, quality, octave, result.latency);
-    const float* in = mono.getReadPointer (0);
-    const float* layer = out.getReadPointer (0);
-
-    for (const auto& n : notes)
-    {
-        const int noteOn = gmbasses::noteOnSample (n, sampleRate), noteOff = gmbasses::noteOffSample (n, sampleRate);
-        const int onset = gmbasses::audioOnset (mono, noteOn, noteOff);
-        const int from = onset + (int) (bodyStartSeconds * sampleRate);
-        const int to = std::min (from + (int) (bodyLengthSeconds * sampleRate), gmbasses::bodyEnd (mono, onset, noteOff, sampleRate));
-        if (to - from < (int) (shortestBodySeconds * sampleRate))
-            continue;
-
-        const int count = to - from;
-        const float* inBody = in + from;
-        const float* outBody = layer + from + result.latency;
-        const double f0 = 440.0 * std::pow (2.0, (n.midiNote - 69) / 12.0);
-        const double inFundamental = levelAt (inBody, count, f0);
-        const double one = decibels (levelAt (outBody, count, f0 / 2.0) / inFundamental);
-        const double two = decibels (levelAt (outBody, count, f0 / 4.0) / inFundamental);
-        const double level = decibels (rms (outBody, count) / rms (inBody, count));
-
-        const int searchFrom = onset - (int) (0.02 * sampleRate), searchTo = onset + (int) (0.4 * sampleRate);
-        const int inOnset = envelopeOnset (in, searchFrom, searchTo);
-        const int outOnset = envelopeOnset (layer, searchFrom + result.latency, searchTo + result.latency) - result.latency;
-        const double onsetMs = 1000.0 * (outOnset - inOnset) / sampleRate;
-
-        if (octave != 1)
-            result.oneOctaveFundamental.add (one);
-        if (octave != 0)
-            result.twoOctaveFundamental.add (two);
-        result.level.add (level);
-        result.onsetMs.add (onsetMs);
-
-        if (verbose)
-            std::cout << "    " << n.bass->name << " " << gmbasses::noteName (n.midiNote) << ": f0/2 " << juce::String (one, 1)
-                      << " dB, f0/4 " << juce::String (two, 1) << " dB, level " << juce::String (level, 1) << " dB, onset "
-                      << juce::String (onsetMs, 1) << " ms\n";
-    }
-    return result;
-}
+const Section sections[] = { { "--corpus", octaveeval::reportCorpus },     { "--replucks", octaveeval::reportReplucks },
+                             { "--dyads", octaveeval::reportDyads },       { "--pitch", octaveeval::reportPitchMovement },
+                             { "--noise", octaveeval::reportNoise },       { "--antiphase", octaveeval::reportAntiPhase },
+                             { "--latency", octaveeval::reportLatency } };
 
 int run (const juce::ArgumentList& args)
 {
-    const auto soundfont = args.containsOption ("--soundfont") ? args.getFileForOption ("--soundfont")
-                                                               : juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
-    const bool verbose = args.containsOption ("--verbose");
-
-    const auto notes = gmbasses::score();
-    juce::AudioBuffer<float> rendered;
-    juce::String error;
-    if (! gmbasses::render (notes, soundfont, sampleRate, rendered, error))
+    octaveeval::Options options;
+    options.soundfont = args.containsOption ("--soundfont") ? args.getFileForOption ("--soundfont")
+                                                            : juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    options.verbose = args.containsOption ("--verbose");
+    if (args.containsOption ("--block"))
+        options.blockSize = args.getValueForOption ("--block").getIntValue();
+    if (options.blockSize < 1 || options.blockSize > 8192)
     {
-        std::cerr << "grumvale-octaveeval: " << error << std::endl;
-        return 1;
+        std::cerr << "grumvale-octaveeval: --block takes 1 to 8192 samples" << std::endl;
+        return 2;
     }
 
-    juce::AudioBuffer<float> mono (1, rendered.getNumSamples());
-    mono.clear();
-    for (int ch = 0; ch < rendered.getNumChannels(); ++ch)
-        mono.addFrom (0, 0, rendered, ch, 0, rendered.getNumSamples(), 1.0f / (float) rendered.getNumChannels());
+    bool any = false;
+    for (const auto& s : sections)
+        any = any || args.containsOption (s.flag);
 
-    for (int quality : { 0, 1 })
+    std::cout << "The Bass Stack alone at mix 100, blocks of " << options.blockSize << ", 48 kHz unless a section says otherwise"
+              << std::endl;
+    try
     {
-        for (int octave : { 0, 1, 2 })
-        {
-            std::cout << (quality == 0 ? "Fast" : "High") << ", \"" << octaveNames[octave] << "\":\n";
-            const auto e = evaluate (mono, notes, quality, octave, verbose);
-            std::cout << "  latency " << e.latency << " samples (" << juce::String (1000.0 * e.latency / sampleRate, 1)
-                      << " ms), " << e.level.values.size() << " notes\n";
-            if (octave != 1)
-                std::cout << "  f0/2 vs input f0 (dB):  " << e.oneOctaveFundamental.summary (1) << "\n";
-            if (octave != 0)
-                std::cout << "  f0/4 vs input f0 (dB):  " << e.twoOctaveFundamental.summary (1) << "\n";
-            std::cout << "  RMS out vs in (dB):     " << e.level.summary (1) << "\n"
-                      << "  onset vs aligned (ms):  " << e.onsetMs.summary (1) << std::endl;
-        }
+        for (const auto& s : sections)
+            if (! any || args.containsOption (s.flag))
+                s.report (options);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "grumvale-octaveeval: " << e.what() << std::endl;
+        return 1;
     }
     return 0;
 }
