@@ -20,6 +20,9 @@ constexpr float wholeLeap = 10.0f;   // 10 dB: the whole level swells and beats 
 constexpr float overBeats = 1.25f;   // 1 dB over its peaks of the last quarter second
 constexpr float bandShareOfLevel = 1.0e-4f;  // a band 40 dB under the note is noise, not an attack
 constexpr float silence = 1.0e-10f;
+constexpr int levelWindow = 25;  // ms the note's power is taken over
+constexpr int riseWithin = 8;    // ms the power must double within
+constexpr int levelHistory = bucketCount + levelWindow;
 
 float coefficientFor (double seconds, double rate) { return (float) (1.0 - std::exp (-1.0 / (seconds * rate))); }
 
@@ -110,10 +113,63 @@ int64_t OnsetDetector::Energy::riseStart (float threshold) const noexcept
     return i;
 }
 
+OnsetDetector::NoteLevel::NoteLevel (double rate)
+    : millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))), sums ((size_t) levelWindow, 0.0f),
+      levels ((size_t) levelHistory, 0.0f)
+{
+}
+
+void OnsetDetector::NoteLevel::reset() noexcept
+{
+    std::fill (sums.begin(), sums.end(), 0.0f);
+    std::fill (levels.begin(), levels.end(), 0.0f);
+    sum = 0.0f;
+    filled = newest = 0;
+}
+
+bool OnsetDetector::NoteLevel::push (float energy) noexcept
+{
+    sum += energy;
+    if (++filled < millisecond)
+        return false;
+
+    newest = (newest + 1) % levelHistory;
+    sums[(size_t) (newest % levelWindow)] = sum / (float) millisecond;
+    float total = 0.0f;
+    for (float s : sums)
+        total += s;
+    levels[(size_t) newest] = total / (float) levelWindow;
+    sum = 0.0f;
+    filled = 0;
+    return true;
+}
+
+float OnsetDetector::NoteLevel::ago (int milliseconds) const noexcept
+{
+    return levels[(size_t) ((newest - milliseconds + levelHistory) % levelHistory)];
+}
+
+bool OnsetDetector::NoteLevel::rises (int oldest, int& begunAgo) const noexcept
+{
+    const float now = ago (0);
+    if (now < silence || now < 4.0f * ago (riseWithin))
+        return false;
+    float highest = 0.0f;
+    for (int k = 1; k < std::min (oldest, bucketCount); ++k)
+        highest = std::max (highest, ago (k));
+    if (now < 0.5f * highest)
+        return false;
+
+    begunAgo = 1;
+    while (begunAgo < levelWindow && ago (begunAgo) < ago (begunAgo - 1))
+        ++begunAgo;
+    return true;
+}
+
 OnsetDetector::OnsetDetector (double rate, int numChannels)
     : highPass (butterworth<Biquad> (std::min (1000.0, 0.2 * rate), rate, true)),
       lowPass (butterworth<Biquad> (std::min (5000.0, 0.45 * rate), rate, false)),
-      states ((size_t) std::max (1, numChannels)), band (rate, 0.001), whole (rate, 0.002),
+      states ((size_t) std::max (1, numChannels)), band (rate, 0.001), whole (rate, 0.002), level (rate),
       millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))), shortestGap ((int) std::lround (0.04 * rate)), settling ((int) std::lround (0.015 * rate))
 {
     reset();
@@ -125,8 +181,9 @@ void OnsetDetector::reset() noexcept
         s.fill (0.0);
     band.reset();
     whole.reset();
+    level.reset();
     sinceOnset = std::numeric_limits<int>::max();
-    start = 0;
+    count = start = 0;
 }
 
 bool OnsetDetector::leaps (Energy& e, float floor, float factor) noexcept
@@ -160,12 +217,23 @@ bool OnsetDetector::push (const float* const* inputs, int index) noexcept
     }
     band.push ((float) bandEnergy);
     whole.push ((float) inputEnergy);
+    const bool levelTaken = level.push ((float) inputEnergy);
+    ++count;
 
     if (sinceOnset < std::numeric_limits<int>::max())
         ++sinceOnset;
     if (sinceOnset < shortestGap)
         return false;
-    return leaps (band, std::max (silence, bandShareOfLevel * whole.current()), bandLeap) || leaps (whole, silence, wholeLeap);
+    if (leaps (band, std::max (silence, bandShareOfLevel * whole.current()), bandLeap) || leaps (whole, silence, wholeLeap))
+        return true;
+
+    // The power over a window rises from where the new note entered it.
+    int begunAgo = 0;
+    if (! levelTaken || ! level.rises ((sinceOnset - settling) / millisecond, begunAgo))
+        return false;
+    start = std::max<int64_t> (0, count - (int64_t) (begunAgo - 1) * millisecond);
+    sinceOnset = 0;
+    return true;
 }
 
 } // namespace grumvale
