@@ -37,6 +37,9 @@ public:
     // fraction of a sample.
     Match refine (int64_t end, int length, double around, int shortest, int longest) noexcept;
 
+    // How far either side of `around` a refinement looks.
+    int refineReach() const noexcept { return 4 * history.decimation() + 1; }
+
     // The newest `length` samples against the stretches `lag` earlier: the
     // period of what comes in now, to a coarse sample.
     Match behind (int length, int shortest, int longest) noexcept;

@@ -141,10 +141,14 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
     // pitch that moves would leave the readings out of phase where they mix.
     const auto refined = [&] (const SeamSearch::Match& found)
     {
+        // Every lag refined on must find its stretch already written.
         const int fineLength = std::clamp ((int) found.lag, shortestJump, slideMatch);
+        const int highest = std::min (reach, (int) std::ceil (found.lag) + search.refineReach());
         const double middle = (double) end + 0.5 * ratio * found.lag / (1.0 - ratio);
-        const auto fineEnd = (int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin) - found.lag);
-        auto match = search.refine (std::max (fineEnd, end - length + fineLength), fineLength, found.lag, shortestJump, reach);
+        const auto fineEnd = std::max ((int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin - highest)),
+                                       end - length + fineLength);
+        const int longest = std::min (highest, (int) (now - lagMargin - fineEnd));
+        auto match = search.refine (fineEnd, fineLength, found.lag, shortestJump, longest);
         match.periodic = found.periodic;
         return match;
     };
