@@ -204,8 +204,8 @@ void SplicingPitchShifter::startSeam (const SeamSearch::Match& match, double lag
     seam.length = std::max (1, (int) std::lround (std::clamp ((needed - lag + jump) / behind, shortest, longest)));
     seam.done = 0;
     // The best of many lags of noise looks more alike than the readings
-    // turn out to be; only a period found is trusted.
-    seam.alike = match.periodic ? (float) std::clamp (match.likeness, 0.0, 1.0) : 0.0f;
+    // turn out to be; only a period found is trusted in full.
+    seam.alike = (float) std::clamp (match.periodic ? match.likeness : 0.25 * match.likeness, 0.0, 1.0);
     awaitedJump = 0.0;
 }
 
