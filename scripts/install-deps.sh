@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libx11-dev xvfb xauth
   dpkg-dev file lintian desktop-file-utils
+  lv2-dev sordi lilv-utils
 )
 
 sudo_if_needed() {
