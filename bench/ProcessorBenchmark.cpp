@@ -134,48 +134,68 @@ void reportBlockTimes (benchmark::State& state, std::vector<double> micros, doub
     state.counters["mean_pct"] = 100.0 * sum / (double) micros.size() / blockMicros;
 }
 
-// The Bass Stack alone at mix 100 in the whole processor, fed a plucked bass
-// line block by block as a host would; after a second to settle, 30 s of
-// blocks are timed one by one. Range 0: quality; 1: the octave choice (0
-// "-1", 2 "-1 & -2"); 2: the block size.
-void BM_ProcessorBlockLoad (benchmark::State& state)
+// The CPU time of each block of a run from a fresh processor with the Bass
+// Stack alone at mix 100, fed a plucked bass line block by block as a host
+// would: after a second to settle, 20 000 blocks, so that the 99.9th
+// percentile is the 20th slowest.
+std::vector<double> blockTimes (int quality, int octave, int block, const juce::AudioBuffer<float>& line)
 {
-    const int block = (int) state.range (2);
-    constexpr double settleSeconds = 1.0, timedSeconds = 30.0;
+    constexpr double settleSeconds = 1.0;
+    constexpr int timedBlocks = 20000;
 
     GrumvaleAudioProcessor processor;
-    setPlain (processor, "bassStackQuality", (float) state.range (0));
-    setPlain (processor, "bassStackOct", (float) state.range (1));
+    setPlain (processor, "bassStackQuality", (float) quality);
+    setPlain (processor, "bassStackOct", (float) octave);
     setPlain (processor, "bassStackMix", 100.0f);
     processor.setRateAndBufferSizeDetails (sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
 
-    const auto line = benchmaterial::bassLine (sampleRate, 2);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    const int settleBlocks = (int) (settleSeconds * sampleRate) / block, timedBlocks = (int) (timedSeconds * sampleRate) / block;
+    const int settleBlocks = (int) (settleSeconds * sampleRate) / block;
     std::vector<double> micros;
     micros.reserve ((size_t) timedBlocks);
+    int position = 0;
+    for (int b = 0; b < settleBlocks + timedBlocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, line, ch, position, block);
+        position = (position + block) % (line.getNumSamples() - block);
+
+        const double start = benchtiming::threadCpuMicros();
+        processor.processBlock (buffer, midi);
+        const double end = benchtiming::threadCpuMicros();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        if (b >= settleBlocks)
+            micros.push_back (end - start);
+    }
+    return micros;
+}
+
+// Three runs do the same work block for block, and each block counts with
+// the least time a run took for it: that leaves out the moments when the
+// machine took the core away, which on a shared virtual machine come in
+// bursts of tens of milliseconds (a hypervisor's theft counts as the
+// thread's CPU time), while a block that is slow by itself is slow in every
+// run. Range 0: quality; 1: the octave choice (0 "-1", 2 "-1 & -2"); 2: the
+// block size.
+void BM_ProcessorBlockLoad (benchmark::State& state)
+{
+    constexpr int runs = 3;
+    const int block = (int) state.range (2);
+    const auto line = benchmaterial::bassLine (sampleRate, 2);
+    std::vector<double> fastest;
 
     for (auto _ : state)
-    {
-        micros.clear();
-        int position = 0;
-        for (int b = 0; b < settleBlocks + timedBlocks; ++b)
+        for (int run = 0; run < runs; ++run)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, line, ch, position, block);
-            position = (position + block) % (line.getNumSamples() - block);
-
-            const double start = benchtiming::threadCpuMicros();
-            processor.processBlock (buffer, midi);
-            const double end = benchtiming::threadCpuMicros();
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            if (b >= settleBlocks)
-                micros.push_back (end - start);
+            const auto micros = blockTimes ((int) state.range (0), (int) state.range (1), block, line);
+            if (fastest.empty())
+                fastest = micros;
+            for (size_t b = 0; b < micros.size(); ++b)
+                fastest[b] = std::min (fastest[b], micros[b]);
         }
-    }
-    reportBlockTimes (state, micros, 1.0e6 * block / sampleRate);
+    reportBlockTimes (state, fastest, 1.0e6 * block / sampleRate);
 }
 BENCHMARK (BM_ProcessorBlockLoad)
     ->ArgsProduct ({ { 0, 1 }, { 0, 2 }, { 64, 256 } })
