@@ -44,7 +44,7 @@ std::optional<juce::MemoryBlock> readBounded (const juce::File& file, juce::Stri
 // with a finite value, clamped to its range.
 Values valuesOf (const juce::XmlElement& root)
 {
-    auto values = defaultValues();
+    auto values = valuesWhenAbsent();
     std::bitset<numParameters> seen;
     for (const auto* param : root.getChildWithTagNameIterator (paramTag))
     {
@@ -66,6 +66,14 @@ Values defaultValues()
     Values values {};
     for (int i = 0; i < numParameters; ++i)
         values[(size_t) i] = parameterTable[(size_t) i].defaultValue;
+    return values;
+}
+
+Values valuesWhenAbsent()
+{
+    Values values {};
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = parameterTable[(size_t) i].valueWhenAbsent();
     return values;
 }
 

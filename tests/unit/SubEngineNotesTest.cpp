@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -171,12 +173,21 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
     for (int ch = 0; ch < 2; ++ch)
         input.copyFrom (ch, 0, signal.data(), (int) signal.size());
 
-    for (int order : { 0, 2 })
+    // A voice at a constant level must reach full scale; one that follows
+    // must reach the level of the note's fundamental where the listener hears it.
+    struct Setting
     {
+        int order;
+        float follow;
+    };
+    for (const auto [order, follow] : { Setting { 0, 0.0f }, Setting { 0, 100.0f }, Setting { 2, 100.0f } })
+    {
+        SCOPED_TRACE ("order " + std::to_string (order) + ", follow " + std::to_string ((int) follow));
         ProcessorHarness harness;
         harness.setPlain ("oversample", (float) order);
         harness.setPlain ("subEngineMix", 100.0f);
         harness.setPlain ("subEngineSolo", 1.0f);
+        harness.setPlain ("subEngineFollow", follow);
         harness.prepare (rate, 512);
 
         const auto output = harness.run (input, 512);
@@ -190,14 +201,20 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         {
             const double limit = onsetLimit (note);
             const voicetrack::NoteSpan span { note, onset, onset + (limit + settled) * rate, end, onset + settled * rate };
-            const auto verdict = voicetrack::judge (voice, span, rate, 1.0f);
 
-            EXPECT_TRUE (verdict.right()) << row.name << " at order " << order << ": onset " << verdict.onsetSeconds
-                                          << " s, right share " << verdict.rightShare << ", wrong cycles "
-                                          << verdict.wrongCycles;
-            EXPECT_LE (verdict.onsetSeconds, 2.0 * limit + settled) << row.name << " at order " << order;
+            const int from = (int) onset - (int) rate / 10, to = (int) end + (int) rate / 10;
+            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, hz (note), from, to);
+            const auto fullAmplitude = [&] (double position)
+            {
+                const auto i = (size_t) std::clamp ((int) position - from, 0, (int) envelope.size() - 1);
+                return follow > 0.0f ? envelope[i] : 1.0f;
+            };
+            const auto verdict = voicetrack::judge (voice, span, rate, fullAmplitude);
+            ASSERT_TRUE (verdict.right()) << row.name << ": onset " << verdict.onsetSeconds.value_or (-1.0) << " s, right share "
+                                          << verdict.rightShare << ", wrong cycles " << verdict.wrongCycles;
+            EXPECT_LE (*verdict.onsetSeconds, 2.0 * limit + settled) << row.name;
             if (settled == 0.0)
-                (note < lowE2 ? lowOnsets : highOnsets).push_back (verdict.onsetSeconds);
+                (note < lowE2 ? lowOnsets : highOnsets).push_back (*verdict.onsetSeconds);
         };
 
         for (const auto& [row, start] : placed)
@@ -209,7 +226,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
                 float loudest = 0.0f;
                 for (int i = start; i < stop; ++i)
                     loudest = std::max (loudest, std::abs (aligned[i]));
-                EXPECT_EQ (loudest, 0.0f) << row->name << " at order " << order;
+                EXPECT_EQ (loudest, 0.0f) << row->name;
                 continue;
             }
 
@@ -228,7 +245,11 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
             expectNote (*row, row->nextNote, step, bodyEnd, glideSeconds + onsetLimit (row->nextNote));
         }
 
-        EXPECT_LE (median (highOnsets), 0.05) << "E2 and up, order " << order;
-        EXPECT_LE (median (lowOnsets), 0.08) << "below E2, order " << order;
+        // A voice that follows looks ahead by the latency (70 ms here), time
+        // enough for the tracker to take most notes where they begin.
+        std::printf ("order %d, follow %3.0f: median onset %5.1f ms below E2, %5.1f ms from E2\n", order, follow,
+                     1000.0 * median (lowOnsets), 1000.0 * median (highOnsets));
+        EXPECT_LE (median (highOnsets), follow > 0.0f ? 0.01 : 0.05) << "E2 and up";
+        EXPECT_LE (median (lowOnsets), follow > 0.0f ? 0.01 : 0.08) << "below E2";
     }
 }

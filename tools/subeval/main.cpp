@@ -35,8 +35,8 @@ struct Tally
     {
         ++total;
         right += v.right() ? 1 : 0;
-        if (v.onsetSeconds >= 0.0)
-            onsets.push_back (v.onsetSeconds);
+        if (v.onsetSeconds.has_value())
+            onsets.push_back (*v.onsetSeconds);
     }
 
     juce::String summary() const
@@ -79,7 +79,7 @@ int run (const juce::ArgumentList& args)
     for (const auto& [id, value] : settings)
     {
         const int index = grumvale::parameterIndex (id);
-        pluginhost::parameter (*instance, index).setValueNotifyingHost (pluginhost::normalisedFromPlain (index, value));
+        pluginhost::parameter (*instance, index).setValueNotifyingHost (grumvale::normalisedFromPlain (index, value));
     }
 
     pluginhost::RenderSummary summary;
@@ -114,7 +114,7 @@ int run (const juce::ArgumentList& args)
         const double limit = n.midiNote < lowE2 ? 0.08 : 0.05;
         const voicetrack::NoteSpan span { n.midiNote, onset, onset + limit * sampleRate, (double) gmbasses::bodyEnd (input, (int) onset, noteOff, sampleRate),
                                           onset };
-        const auto verdict = voicetrack::judge (voice, span, sampleRate, 1.0f);
+        const auto verdict = voicetrack::judge (voice, span, sampleRate, [] (double) { return 1.0f; });
         bassPeak = std::max (bassPeak, input.getMagnitude (noteOn, noteOff - noteOn));
 
         all.add (verdict);
@@ -122,7 +122,7 @@ int run (const juce::ArgumentList& args)
         (n.midiNote < lowE2 ? low : high).add (verdict);
         if (! verdict.right() || args.containsOption ("--verbose"))
             std::cout << (verdict.right() ? "    right: " : "    wrong: ") << n.bass->name << " " << gmbasses::noteName (n.midiNote) << " onset "
-                      << juce::String (1000.0 * verdict.onsetSeconds, 1) << " ms, right share "
+                      << juce::String (1000.0 * verdict.onsetSeconds.value_or (-1.0), 1) << " ms, right share "
                       << juce::String (verdict.rightShare, 2) << ", wrong cycles " << verdict.wrongCycles << "\n";
     }
     closeBass();
