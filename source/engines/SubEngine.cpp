@@ -19,7 +19,8 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     fundamentalLevel.setRampLength (levelInterval * decimation);
     fundamentalLevel.setCurrentAndTarget (0.0f);
     schedule.clear();
-    scheduledNote = voiceNote = -1;
+    scheduledNote = -1;
+    fundamentalHz = 0.0f;
     samplesDone = 0;
 
     // The tracker wants nothing above 2.5 kHz, and the decimation must not
@@ -200,15 +201,14 @@ bool SubEngine::isFollowing() const noexcept { return follow.getTargetValue() > 
 // what the listener hears now, which the analysis heard a look-ahead ago.
 float SubEngine::fundamentalHeard (int ahead) const noexcept
 {
-    const float hz = 440.0f * std::exp2 ((float) (voiceNote - 69) / 12.0f);
-    return levelFollower.fundamentalAmplitude (hz, std::max (0, lookAhead / decimation - ahead));
+    return levelFollower.fundamentalAmplitude (fundamentalHz, std::max (0, lookAhead / decimation - ahead));
 }
 
 // The voice glides to each measurement until the next one, so each measures
 // the level due when the glide arrives.
 void SubEngine::measureLevel() noexcept
 {
-    if (voiceNote >= 0 && isFollowing())
+    if (fundamentalHz > 0.0f && isFollowing())
         fundamentalLevel.setTarget (fundamentalHeard (levelInterval));
 }
 
@@ -220,7 +220,9 @@ void SubEngine::takeNote (int note) noexcept
         return;
     }
 
-    voiceNote = note;
+    // Which octave holds the note's fundamental is judged once, from what the
+    // analysis heard of it last, and holds for the whole note.
+    fundamentalHz = levelFollower.fundamentalFrequency (440.0f * std::exp2 ((float) (note - 69) / 12.0f));
 
     // The note's pitch class, placed among MIDI notes 24 to 35.
     const float folded = std::pow (2.0f, (float) (note % 12 - 45) / 12.0f) * 440.0f;

@@ -112,8 +112,8 @@ private:
     int availableLookAhead = 0, lookAhead = 0;
     juce::int64 samplesDone = 0;
     SubNoteSchedule schedule;
-    int scheduledNote = -1;  // the newest note handed to the schedule
-    int voiceNote = -1;      // the note the voice plays, or played last
+    int scheduledNote = -1;     // the newest note handed to the schedule
+    float fundamentalHz = 0.0f; // of the note the voice plays, or played last
 
     juce::SmoothedValue<float> follow { 1.0f };
     SubLevelFollower levelFollower;

@@ -44,4 +44,11 @@ float SubLevelFollower::fundamentalAmplitude (float frequency, int delay) const 
     return (float) (2.0 * std::sqrt (re * re + im * im) / span);
 }
 
+float SubLevelFollower::fundamentalFrequency (float namedFrequency) const noexcept
+{
+    const float named = fundamentalAmplitude (namedFrequency, 0);
+    const float above = fundamentalAmplitude (2.0f * namedFrequency, 0);
+    return named < missingShare * above ? 2.0f * namedFrequency : namedFrequency;
+}
+
 } // namespace grumvale

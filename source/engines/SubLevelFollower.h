@@ -27,7 +27,16 @@ public:
     // periods end at it.
     float fundamentalAmplitude (float frequency, int delay) const noexcept;
 
+    // The fundamental of the note the tracker names by `namedFrequency`,
+    // judged from the newest samples. The tracker reads some notes an octave
+    // low, where they carry a weak partial an octave under the fundamental;
+    // the named frequency then holds far less than the octave above it.
+    float fundamentalFrequency (float namedFrequency) const noexcept;
+
 private:
+    // Under this share of the octave above, the named frequency is no fundamental.
+    static constexpr float missingShare = 0.25f;
+
     // Short periods are summed several at a time, so that the part period a
     // whole number of samples leaves over stays a small share of the sum.
     static constexpr int shortestWindow = 64;
