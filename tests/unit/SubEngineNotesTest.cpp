@@ -203,7 +203,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
             const voicetrack::NoteSpan span { note, onset, onset + (limit + settled) * rate, end, onset + settled * rate };
 
             const int from = (int) onset - (int) rate / 10, to = (int) end + (int) rate / 10;
-            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, hz (note), from, to);
+            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, note, from, to);
             const auto fullAmplitude = [&] (double position)
             {
                 const auto i = (size_t) std::clamp ((int) position - from, 0, (int) envelope.size() - 1);

@@ -6,6 +6,7 @@
 
 #include "engines/BassStackEngine.h"
 #include "gmbasses/GeneralMidiBasses.h"
+#include "gmbasses/NoteMeasures.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,28 +19,8 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr double twoPi = 6.283185307179586;
-
-// The sustained part of a note: from 50 ms after its onset to 400 ms after it
-// or the note's end, whichever comes first.
-constexpr double bodyStartSeconds = 0.05, bodyLengthSeconds = 0.35, shortestBodySeconds = 0.1;
 
 const char* const octaveNames[] = { "-1", "-2", "-1 & -2" };
-
-// Magnitude of one frequency in a Hann-windowed stretch.
-double levelAt (const float* x, int count, double frequency)
-{
-    double re = 0.0, im = 0.0, windowSum = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos (twoPi * i / count);
-        const double phase = twoPi * frequency * i / sampleRate;
-        re += w * x[i] * std::cos (phase);
-        im += w * x[i] * std::sin (phase);
-        windowSum += w;
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
-}
 
 double rms (const float* x, int count)
 {
@@ -48,8 +29,6 @@ double rms (const float* x, int count)
         sum += (double) x[i] * x[i];
     return std::sqrt (sum / std::max (1, count));
 }
-
-double decibels (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-9)); }
 
 // Where a note's 5 ms RMS envelope first reaches a quarter of its highest
 // value in [from, to).
@@ -66,32 +45,10 @@ int envelopeOnset (const float* x, int from, int to)
     return from + (int) (first - envelope.begin()) * (window / 4) + window / 2;
 }
 
-struct Figures
-{
-    std::vector<double> values;
-
-    void add (double v) { values.push_back (v); }
-
-    juce::String summary (int decimals) const
-    {
-        if (values.empty())
-            return "-";
-        auto sorted = values;
-        std::sort (sorted.begin(), sorted.end());
-        double mean = 0.0, square = 0.0;
-        for (double v : sorted)
-            mean += v / (double) sorted.size();
-        for (double v : sorted)
-            square += (v - mean) * (v - mean) / (double) sorted.size();
-        return "median " + juce::String (sorted[sorted.size() / 2], decimals) + ", sd " + juce::String (std::sqrt (square), decimals)
-               + ", spread " + juce::String (sorted.back() - sorted.front(), decimals);
-    }
-};
-
 struct Evaluation
 {
     int latency = 0;
-    Figures oneOctaveFundamental, twoOctaveFundamental, level, onsetMs;
+    gmbasses::Figures oneOctaveFundamental, twoOctaveFundamental, level, onsetMs;
 };
 
 juce::AudioBuffer<float> throughBassStack (const juce::AudioBuffer<float>& mono, int quality, int octave, int& latency)
@@ -124,21 +81,19 @@ Evaluation evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmb
 
     for (const auto& n : notes)
     {
-        const int noteOn = gmbasses::noteOnSample (n, sampleRate), noteOff = gmbasses::noteOffSample (n, sampleRate);
-        const int onset = gmbasses::audioOnset (mono, noteOn, noteOff);
-        const int from = onset + (int) (bodyStartSeconds * sampleRate);
-        const int to = std::min (from + (int) (bodyLengthSeconds * sampleRate), gmbasses::bodyEnd (mono, onset, noteOff, sampleRate));
-        if (to - from < (int) (shortestBodySeconds * sampleRate))
+        const auto body = gmbasses::sustainedPart (mono, n, sampleRate);
+        if (! body.has_value())
             continue;
 
-        const int count = to - from;
-        const float* inBody = in + from;
-        const float* outBody = layer + from + result.latency;
+        const int onset = gmbasses::audioOnset (mono, gmbasses::noteOnSample (n, sampleRate), gmbasses::noteOffSample (n, sampleRate));
+        const int count = body->to - body->from;
+        const float* inBody = in + body->from;
+        const float* outBody = layer + body->from + result.latency;
         const double f0 = 440.0 * std::pow (2.0, (n.midiNote - 69) / 12.0);
-        const double inFundamental = levelAt (inBody, count, f0);
-        const double one = decibels (levelAt (outBody, count, f0 / 2.0) / inFundamental);
-        const double two = decibels (levelAt (outBody, count, f0 / 4.0) / inFundamental);
-        const double level = decibels (rms (outBody, count) / rms (inBody, count));
+        const double inFundamental = gmbasses::levelAt (inBody, count, f0, sampleRate);
+        const double one = gmbasses::decibels (gmbasses::levelAt (outBody, count, f0 / 2.0, sampleRate) / inFundamental);
+        const double two = gmbasses::decibels (gmbasses::levelAt (outBody, count, f0 / 4.0, sampleRate) / inFundamental);
+        const double level = gmbasses::decibels (rms (outBody, count) / rms (inBody, count));
 
         const int searchFrom = onset - (int) (0.02 * sampleRate), searchTo = onset + (int) (0.4 * sampleRate);
         const int inOnset = envelopeOnset (in, searchFrom, searchTo);

@@ -86,9 +86,10 @@ Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sam
     return verdict;
 }
 
-std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, double frequency, int from, int to)
+std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from, int to)
 {
-    const int period = std::clamp ((int) std::lround (sampleRate / frequency), 1, std::max (1, count));
+    const double frequency = 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
+    const int span = std::clamp ((int) std::lround (sampleRate / foldedFrequency (midiNote)), 1, std::max (1, count));
     const double step = 2.0 * 3.141592653589793 * frequency / sampleRate;
     const auto term = [&] (int i, double sign, double& re, double& im)
     {
@@ -96,26 +97,26 @@ std::vector<float> fundamentalEnvelope (const float* samples, int count, double 
         im += sign * samples[i] * std::sin (step * i);
     };
 
-    // A running sum over the period, slid one sample at a time.
+    // A running sum over the span, slid one sample at a time.
     std::vector<float> envelope;
     double re = 0.0, im = 0.0;
     int first = -1;
     for (int centre = from; centre < to; ++centre)
     {
-        const int wanted = std::clamp (centre - period / 2, 0, count - period);
+        const int wanted = std::clamp (centre - span / 2, 0, count - span);
         if (first < 0 || wanted != first + 1)
         {
             re = im = 0.0;
-            for (int i = wanted; i < wanted + period; ++i)
+            for (int i = wanted; i < wanted + span; ++i)
                 term (i, 1.0, re, im);
         }
         else
         {
             term (first, -1.0, re, im);
-            term (wanted + period - 1, 1.0, re, im);
+            term (wanted + span - 1, 1.0, re, im);
         }
         first = wanted;
-        envelope.push_back ((float) (2.0 * std::sqrt (re * re + im * im) / period));
+        envelope.push_back ((float) (2.0 * std::sqrt (re * re + im * im) / span));
     }
     return envelope;
 }

@@ -54,8 +54,10 @@ using FullAmplitude = std::function<float (double position)>;
 // across the end of a note that another follows is half the next one's).
 Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, const FullAmplitude& fullAmplitude);
 
-// The amplitude of a frequency in `samples` over one period centred on each
-// position from `from` to `to` (near the signal's ends, the period inside it).
-std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, double frequency, int from, int to);
+// The amplitude of a note's fundamental in `samples` around each position
+// from `from` to `to`, over one cycle of the note's folded voice (near the
+// signal's ends, the cycle inside it): the span a cycle of the voice is
+// measured over.
+std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from, int to);
 
 } // namespace voicetrack
