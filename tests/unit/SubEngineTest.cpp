@@ -1,5 +1,6 @@
 #include "engines/SubEngine.h"
 #include "support/AllocationCounter.h"
+#include "support/Analysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -49,17 +50,9 @@ struct SubFixture
     double phase = 0.0;
 };
 
-// Amplitude of a frequency in a channel by correlation.
 double amplitudeAt (const juce::AudioBuffer<float>& b, int start, int count, double frequency)
 {
-    double re = 0.0, im = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double phase = 6.283185307179586 * frequency * i / rate;
-        re += b.getSample (0, start + i) * std::cos (phase);
-        im += b.getSample (0, start + i) * std::sin (phase);
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / count;
+    return analysis::amplitudeAt (b.getReadPointer (0, start), count, frequency, rate);
 }
 
 float maxStep (const juce::AudioBuffer<float>& b, int start, int count)
