@@ -20,7 +20,6 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     fundamentalLevel.setCurrentAndTarget (0.0f);
     schedule.clear();
     scheduledNote = -1;
-    fundamentalHz = 0.0f;
     samplesDone = 0;
 
     // The tracker wants nothing above 2.5 kHz, and the decimation must not
@@ -105,7 +104,7 @@ void SubEngine::updateLookAhead() noexcept
     mix.setWarmUp (warmUpSamples());
 
     // The input jumps in time: the decisions held for the old one are taken now.
-    schedule.takeAll ([this] (int note) { takeNote (note); });
+    schedule.takeAll ([this] (SubNoteDecision decision) { takeNote (decision); });
 }
 
 int SubEngine::rampLengthFor (float ms) const noexcept
@@ -138,7 +137,7 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
     for (int i = 0; i < numSamples; ++i)
     {
         analyse (first[i] * inputGain.getNextValue());
-        schedule.takeDue (samplesDone++, [this] (int note) { takeNote (note); });
+        schedule.takeDue (samplesDone++, [this] (SubNoteDecision decision) { takeNote (decision); });
         first[i] = synthesise();
     }
     for (int ch = 1; ch < numChannels; ++ch)
@@ -192,37 +191,37 @@ void SubEngine::scheduleNote() noexcept
 
     scheduledNote = note;
     const int age = note >= 0 ? noteTracker.getNoteAge() * decimation : 0;
-    schedule.add (samplesDone, samplesDone + std::max (0, lookAhead - age), note, [this] (int n) { takeNote (n); });
+    schedule.add (samplesDone, samplesDone + std::max (0, lookAhead - age), { note, samplesDone - age },
+                  [this] (SubNoteDecision decision) { takeNote (decision); });
 }
 
 bool SubEngine::isFollowing() const noexcept { return follow.getTargetValue() > 0.0f || follow.isSmoothing(); }
 
 // The level of the voice's note's fundamental `ahead` analysis samples after
 // what the listener hears now, which the analysis heard a look-ahead ago.
-float SubEngine::fundamentalHeard (int ahead) const noexcept
+float SubEngine::fundamentalHeard (int ahead) noexcept
 {
-    return levelFollower.fundamentalAmplitude (fundamentalHz, std::max (0, lookAhead / decimation - ahead));
+    return levelFollower.measure (std::max (0, lookAhead / decimation - ahead));
 }
 
 // The voice glides to each measurement until the next one, so each measures
 // the level due when the glide arrives.
 void SubEngine::measureLevel() noexcept
 {
-    if (fundamentalHz > 0.0f && isFollowing())
+    if (isFollowing())
         fundamentalLevel.setTarget (fundamentalHeard (levelInterval));
 }
 
-void SubEngine::takeNote (int note) noexcept
+void SubEngine::takeNote (SubNoteDecision decision) noexcept
 {
+    const int note = decision.note;
     if (note < 0)
     {
         amplitude.setTarget (0.0f);
         return;
     }
 
-    // Which octave holds the note's fundamental is judged once, from what the
-    // analysis heard of it last, and holds for the whole note.
-    fundamentalHz = levelFollower.fundamentalFrequency (440.0f * std::exp2 ((float) (note - 69) / 12.0f));
+    levelFollower.startNote (440.0f * std::exp2 ((float) (note - 69) / 12.0f), (int) ((samplesDone - decision.began) / decimation));
 
     // The note's pitch class, placed among MIDI notes 24 to 35.
     const float folded = std::pow (2.0f, (float) (note % 12 - 45) / 12.0f) * 440.0f;

@@ -85,9 +85,9 @@ private:
 
     void analyse (float sample);
     void scheduleNote() noexcept;
-    void takeNote (int note) noexcept;
+    void takeNote (SubNoteDecision decision) noexcept;
     bool isFollowing() const noexcept;
-    float fundamentalHeard (int ahead) const noexcept;
+    float fundamentalHeard (int ahead) noexcept;
     void measureLevel() noexcept;
     int wantedLookAhead() const noexcept;
     int warmUpSamples() const noexcept;
@@ -112,8 +112,7 @@ private:
     int availableLookAhead = 0, lookAhead = 0;
     juce::int64 samplesDone = 0;
     SubNoteSchedule schedule;
-    int scheduledNote = -1;     // the newest note handed to the schedule
-    float fundamentalHz = 0.0f; // of the note the voice plays, or played last
+    int scheduledNote = -1;  // the newest note handed to the schedule
 
     juce::SmoothedValue<float> follow { 1.0f };
     SubLevelFollower levelFollower;

@@ -11,19 +11,70 @@ void SubLevelFollower::prepare (float rate) noexcept
     analysisRate = rate;
     ring.fill (0.0f);
     written = 0;
+    namedHz = 0.0f;
+    judged = true;
+    octaveAbove = false;
+    towardsOctaveAbove = 0.0f;
 }
 
-float SubLevelFollower::fundamentalAmplitude (float frequency, int delay) const noexcept
+void SubLevelFollower::startNote (float namedFrequency, int heard) noexcept
+{
+    namedHz = namedFrequency;
+    noteBegan = written - (unsigned int) std::clamp (heard, 0, capacity);
+    judged = octaveAbove = false;
+    judgeOctaveOnce();
+    towardsOctaveAbove = octaveAbove ? 1.0f : 0.0f;
+}
+
+void SubLevelFollower::judgeOctaveOnce() noexcept
+{
+    const int judgedAt = (int) (judgedAfterSeconds * analysisRate);
+    const int heard = (int) (written - noteBegan);
+    if (judged || heard < judgedAt)
+        return;
+
+    const int newestAge = std::min (heard - judgedAt, capacity - 1);
+    octaveAbove = amplitudeEndingAt (namedHz, newestAge) < missingShare * amplitudeEndingAt (2.0f * namedHz, newestAge);
+    judged = true;
+}
+
+float SubLevelFollower::measure (int delay) noexcept
+{
+    if (! (namedHz > 0.0f))
+        return 0.0f;
+
+    judgeOctaveOnce();
+    const float step = 1.0f / octaveGlideMeasurements;
+    towardsOctaveAbove = octaveAbove ? std::min (1.0f, towardsOctaveAbove + step) : std::max (0.0f, towardsOctaveAbove - step);
+
+    const float named = towardsOctaveAbove < 1.0f ? amplitudeAt (namedHz, delay) : 0.0f;
+    const float above = towardsOctaveAbove > 0.0f ? amplitudeAt (2.0f * namedHz, delay) : 0.0f;
+    return (1.0f - towardsOctaveAbove) * named + towardsOctaveAbove * above;
+}
+
+// A whole number of periods, in general not a whole number of samples.
+double SubLevelFollower::spanFor (double period) noexcept
+{
+    return std::ceil (shortestWindow / period) * period;
+}
+
+float SubLevelFollower::amplitudeAt (float frequency, int delay) const noexcept
+{
+    if (! (frequency > 0.0f))
+        return 0.0f;
+    return amplitudeEndingAt (frequency, std::max (0, delay - (int) spanFor (analysisRate / frequency) / 2));
+}
+
+float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge) const noexcept
 {
     if (! (frequency > 0.0f && frequency < 0.5f * analysisRate))
         return 0.0f;
 
-    // The span is a whole number of periods, in general not a whole number of
-    // samples: the oldest sample counts for the part of it that the span covers.
+    // The oldest sample counts for the part of it that the span covers.
     const double period = analysisRate / frequency;
-    const double span = std::min (std::ceil (shortestWindow / period) * period, (double) capacity - 1.0);
+    const double span = std::min (spanFor (period), (double) capacity - 1.0);
     const int whole = (int) span;
-    const int newestAge = std::clamp (delay - whole / 2, 0, capacity - 1 - whole);
+    newestAge = std::clamp (newestAge, 0, capacity - 1 - whole);
 
     // Newest sample first; the phasor turns back by one sample's worth of the
     // frequency at each step.
@@ -42,13 +93,6 @@ float SubLevelFollower::fundamentalAmplitude (float frequency, int delay) const 
         c = nextCos;
     }
     return (float) (2.0 * std::sqrt (re * re + im * im) / span);
-}
-
-float SubLevelFollower::fundamentalFrequency (float namedFrequency) const noexcept
-{
-    const float named = fundamentalAmplitude (namedFrequency, 0);
-    const float above = fundamentalAmplitude (2.0f * namedFrequency, 0);
-    return named < missingShare * above ? 2.0f * namedFrequency : namedFrequency;
 }
 
 } // namespace grumvale

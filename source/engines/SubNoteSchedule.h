@@ -2,10 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 
 namespace grumvale
 {
+
+// One decision of the note tracker: the note to play, -1 to let the voice go,
+// and the engine sample at which that note began in the engine's input.
+struct SubNoteDecision
+{
+    int note = -1;
+    juce::int64 began = 0;
+};
 
 // The note tracker's decisions, each held until the voice is due to take it.
 // A voice that hears its input ahead of the listener takes a note when the
@@ -21,14 +30,14 @@ public:
     // a first reading it corrected, or a note it let go at once, is never
     // played. A full schedule hands its oldest decision over at once to make room.
     template <typename Take>
-    void add (juce::int64 now, juce::int64 due, int note, Take&& take) noexcept
+    void add (juce::int64 now, juce::int64 due, SubNoteDecision decision, Take&& take) noexcept
     {
         if (count > 0)
         {
             auto& last = entries[(size_t) ((first + count - 1) % capacity)];
-            if (last.note >= 0 && last.due > now)
+            if (last.decision.note >= 0 && last.due > now)
             {
-                last.note = note;
+                last.decision = { decision.note, std::min (last.decision.began, decision.began) };
                 return;
             }
             due = std::max (due, last.due);
@@ -37,7 +46,7 @@ public:
         if (count == capacity)
             take (pop());
 
-        entries[(size_t) ((first + count) % capacity)] = { due, note };
+        entries[(size_t) ((first + count) % capacity)] = { due, decision };
         ++count;
     }
 
@@ -61,19 +70,19 @@ private:
     struct Entry
     {
         juce::int64 due;
-        int note;
+        SubNoteDecision decision;
     };
 
     // Far more than the decisions a look-ahead of a frame can hold: the
     // tracker decides once a hop, and a frame spans sixteen hops.
     static constexpr int capacity = 64;
 
-    int pop() noexcept
+    SubNoteDecision pop() noexcept
     {
-        const int note = entries[(size_t) first].note;
+        const auto decision = entries[(size_t) first].decision;
         first = (first + 1) % capacity;
         --count;
-        return note;
+        return decision;
     }
 
     std::array<Entry, capacity> entries {};
