@@ -127,8 +127,6 @@ void ParameterPull::apply (int index, float x, EngineSet& engines) noexcept
         case indexOf ("subEngineFollow"):  engines.subEngine.setFollowPercent (x); break;
 
         default:
-            if (index > indexOf ("shakerDepth"))
-                break;
             if (index >= indexOf ("shakerIn"))
                 applyModulationRow (engines.shaker, index - indexOf ("shakerIn"), x);
             else if (index >= indexOf ("rumblerIn"))
