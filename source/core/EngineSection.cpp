@@ -33,8 +33,11 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     engines.subEngine.prepare (hostSpec);
     engines.bassStack.prepare (hostSpec);
 
-    cleanDelay.prepare (hostSpec);
-    cleanDelay.setMaximumDelayInSamples (engines.bassStack.getMaximumLatencySamples());
+    for (auto* line : { &cleanDelay, &subEngineDelay })
+    {
+        line->prepare (hostSpec);
+        line->setMaximumDelayInSamples (engines.bassStack.getMaximumLatencySamples());
+    }
 
     // The modulation engines and the padding take memory for the highest
     // rate once, so that a later change of oversampling allocates nothing.
@@ -55,14 +58,14 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     prepareSeriesEngines (currentOrder);
 
     alignPaths();
-    cleanDelay.reset();
-    paddingDelay.reset();
+    for (auto* line : { &cleanDelay, &subEngineDelay, &paddingDelay })
+        line->reset();
     gate.settle (engines.modulationChain.isActive());
 }
 
 void EngineSection::release()
 {
-    for (auto* line : { &cleanDelay, &paddingDelay })
+    for (auto* line : { &cleanDelay, &subEngineDelay, &paddingDelay })
         line->reset();
 
     engines.bassStack.reset();
@@ -106,7 +109,8 @@ int EngineSection::latencyFor (int bassLatency, double resamplingLatency) noexce
 // The host compensates whole samples. The oversampler's latency is rarely
 // whole, so the oversampled section is padded at its raised rate up to the
 // next whole host sample (to within half a raised-rate sample). The parallel
-// paths meet at the Bass Stack's latency.
+// paths meet at the Bass Stack's latency, which the Sub Engine may use to
+// look ahead.
 void EngineSection::alignPaths() noexcept
 {
     const int engineLatency = engines.bassStack.getLatencySamples();
@@ -115,6 +119,7 @@ void EngineSection::alignPaths() noexcept
     const int factor = 1 << currentOrder;
 
     cleanDelay.setDelay ((float) engineLatency);
+    engines.subEngine.setAvailableLookAhead (engineLatency);
     gate.setStandInDelay (reportedLatency - engineLatency);
     paddingDelay.setDelay ((float) std::lround ((reportedLatency - engineLatency - resamplingLatency) * factor));
 }
@@ -196,7 +201,9 @@ void EngineSection::processOversampledPiece (juce::AudioBuffer<float>& piece) no
 }
 
 // The clean path through its line, the Bass Stack on the undelayed block, the
-// Sub Engine on the delayed clean path.
+// Sub Engine on the block delayed by the clean path's delay less its
+// look-ahead. The Sub Engine's line runs while the engine sleeps, so that it
+// wakes to what was just played.
 void EngineSection::processParallelPaths (juce::AudioBuffer<float>& buffer, bool bassSolo, bool subSolo) noexcept
 {
     const int numChannels = buffer.getNumChannels();
@@ -206,6 +213,12 @@ void EngineSection::processParallelPaths (juce::AudioBuffer<float>& buffer, bool
     auto& subEngine = engines.subEngine;
     const bool bassActive = bassStack.isActive();
     const bool subActive = subEngine.isActive();
+
+    fitBuffer (subEngineBuffer, numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        subEngineBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    subEngineDelay.setDelay (cleanDelay.getDelay() - (float) subEngine.getLookAheadSamples());
+    delayPass (subEngineBuffer, subEngineDelay);
 
     if (! bassActive && ! subActive)
     {
@@ -226,12 +239,7 @@ void EngineSection::processParallelPaths (juce::AudioBuffer<float>& buffer, bool
     delayPass (buffer, cleanDelay);
 
     if (subActive)
-    {
-        fitBuffer (subEngineBuffer, numChannels, numSamples);
-        for (int ch = 0; ch < numChannels; ++ch)
-            subEngineBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
         subEngine.process (subEngineBuffer);
-    }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

@@ -26,7 +26,8 @@ struct ChainConfiguration
 };
 
 // The engines and what joins them: the clean path, the Bass Stack and the Sub
-// Engine in parallel at the host rate, met at the Bass Stack's latency; their
+// Engine in parallel at the host rate, met at the Bass Stack's latency (the
+// Sub Engine hears its input earlier by its look-ahead); their
 // sum, up-sampled when oversampling is on and a modulation engine is awake,
 // through the Wobbler, the Rumbler and the Shaker; down-sampled again.
 class EngineSection
@@ -89,9 +90,9 @@ private:
 
     juce::AudioBuffer<float> bassStackBuffer, subEngineBuffer;
 
-    // The clean path at the host rate, and the padding of the oversampled
-    // section at its raised rate.
-    AlignmentDelay cleanDelay, paddingDelay;
+    // The clean path and the Sub Engine's input at the host rate, and the
+    // padding of the oversampled section at its raised rate.
+    AlignmentDelay cleanDelay, subEngineDelay, paddingDelay;
     OversamplingGate gate;
 };
 

@@ -16,7 +16,6 @@ static_assert (indexOf ("rumblerIn") - indexOf ("wobblerIn") == numModulationRow
 static_assert (indexOf ("shakerIn") - indexOf ("rumblerIn") == numModulationRows);
 static_assert (indexOf ("shakerMonoSplit") - indexOf ("shakerIn") == rowMonoSplit);
 static_assert (indexOf ("shakerRate") - indexOf ("shakerIn") == rowRate);
-static_assert (indexOf ("shakerDepth") == numParameters - 1);
 
 // The global quality comes before every engine's own, so a full push leaves
 // each engine on its own.
@@ -125,6 +124,7 @@ void ParameterPull::apply (int index, float x, EngineSet& engines) noexcept
         case indexOf ("subEngineMix"):     engines.subEngine.setMixPercent (x); break;
         case indexOf ("subEngineQuality"): engines.subEngine.setQuality (truncatedIndex (x)); break;
         case indexOf ("subEngineWave"):    engines.subEngine.setWaveform (truncatedIndex (x)); break;
+        case indexOf ("subEngineFollow"):  engines.subEngine.setFollowPercent (x); break;
 
         default:
             if (index >= indexOf ("shakerIn"))

@@ -79,6 +79,12 @@ std::optional<double> parseFiniteNumber (const juce::String& text)
     return value;
 }
 
+float normalisedFromPlain (int index, float plainValue)
+{
+    const auto& spec = parameterTable[(size_t) index];
+    return (plainValue - spec.minimum) / (spec.maximum - spec.minimum);
+}
+
 float sanitisedPlainValue (int index, double value, float fallback)
 {
     if (! std::isfinite (value))

@@ -28,6 +28,12 @@ struct ParameterSpec
     float maximum;
     float defaultValue;
     std::array<std::string_view, 5> choices {};
+    // What a saved state or preset that does not name the parameter gives it,
+    // when that is not the default: one added later sounds in sessions and
+    // presets saved before it existed as they sounded then.
+    std::optional<float> valueInOlderStates {};
+
+    constexpr float valueWhenAbsent() const { return valueInOlderStates.value_or (defaultValue); }
 
     constexpr int numChoices() const
     {
@@ -67,9 +73,15 @@ constexpr ParameterSpec qualityParam (std::string_view id, std::string_view name
 {
     return choiceParam (id, name, { "Fast", "High" });
 }
+
+constexpr ParameterSpec addedLater (ParameterSpec spec, float valueInOlderStates)
+{
+    spec.valueInOlderStates = valueInOlderStates;
+    return spec;
+}
 } // namespace detail
 
-inline constexpr int numParameters = 44;
+inline constexpr int numParameters = 45;
 
 // Every parameter of the plug-in, in host index order: the only place that
 // states IDs, names, kinds, ranges and defaults.
@@ -124,6 +136,9 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable {{
     detail::qualityParam ("shakerQuality", "Shaker Quality"),
     detail::boolParam ("shakerMonoSplit", "Shaker Mono Split", true),
     detail::floatParam ("shakerDepth", "Shaker Depth", 0.0f, 100.0f, 100.0f),
+
+    // Sessions saved before it existed played a voice at a constant level.
+    detail::addedLater (detail::floatParam ("subEngineFollow", "Sub Engine Follow", 0.0f, 100.0f, 100.0f), 0.0f),
 }};
 
 // Host index of an ID, or -1. Compares without allocating, so the parameter
@@ -159,6 +174,10 @@ juce::StringArray choiceNames (const ParameterSpec& spec);
 // A stored value as a number: locale-independent and strict, so trailing junk,
 // empty text and numbers beyond double range are all "not a number".
 std::optional<double> parseFiniteNumber (const juce::String& text);
+
+// A plain value (e.g. 50 for a mix of 50 %, 2 for "4x") as the normalised
+// value a host sends: every range is linear.
+float normalisedFromPlain (int index, float plainValue);
 
 // The plain value clamped into the parameter's range, or `fallback` when the
 // value is not finite.

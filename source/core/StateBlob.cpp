@@ -15,7 +15,8 @@ const juce::Identifier paramTag { "PARAM" };
 const juce::Identifier idAttribute { "id" };
 const juce::Identifier valueAttribute { "value" };
 
-void sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
+// The IDs of the PARAM elements kept.
+std::bitset<numParameters> sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
 {
     std::bitset<numParameters> seen;
 
@@ -52,6 +53,23 @@ void sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcess
         }
 
         child = next;
+    }
+    return seen;
+}
+
+// The tree gives a parameter the state does not name its default; one added
+// since the state was saved gets the value that keeps the session's sound.
+void addParametersTheStatePredates (juce::XmlElement& root, const std::bitset<numParameters>& named)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& spec = parameterTable[(size_t) i];
+        if (named[(size_t) i] || spec.valueWhenAbsent() == spec.defaultValue)
+            continue;
+
+        auto* element = root.createNewChildElement (paramTag.toString());
+        element->setAttribute (idAttribute, parameterIdString (i));
+        element->setAttribute (valueAttribute, spec.valueWhenAbsent());
     }
 }
 
@@ -94,7 +112,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return nullptr;
 
-    sanitiseParameterElements (*xml, parameters);
+    addParametersTheStatePredates (*xml, sanitiseParameterElements (*xml, parameters));
     return xml;
 }
 

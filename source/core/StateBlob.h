@@ -16,7 +16,9 @@ void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destinatio
 // instructions or deep nesting included). PARAM elements without a known ID
 // are dropped, the others keep only their ID and value;
 // values are clamped into their range, and a value that is not a finite number
-// is replaced by the parameter's current value.
+// is replaced by the parameter's current value. A parameter added since the
+// blob was saved gets the value it had before it existed, where that differs
+// from its default.
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes,
                                                  const juce::AudioProcessorValueTreeState& parameters);
 

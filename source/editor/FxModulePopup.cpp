@@ -92,8 +92,8 @@ std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot, int page)
                  rowFor ("bassStackMix", "Mix"), rowFor ("bassStackQuality", "Quality"), rowFor ("bassStackSolo", "Solo") };
     if (slot == -2)
         return { rowFor ("subEngineIn", "In"), rowFor ("subEngineOut", "Out"), rowFor ("subEngineSpd", "Glide"),
-                 rowFor ("subEngineMix", "Mix"), rowFor ("subEngineWave", "Wave"), rowFor ("subEngineQuality", "Quality"),
-                 rowFor ("subEngineSolo", "Solo") };
+                 rowFor ("subEngineMix", "Mix"), rowFor ("subEngineFollow", "Follow"), rowFor ("subEngineWave", "Wave"),
+                 rowFor ("subEngineQuality", "Quality"), rowFor ("subEngineSolo", "Solo") };
 
     static constexpr std::array<const char*, 3> modulationEngines { "wobbler", "rumbler", "shaker" };
     const int module = moduleNumber (slot, page);

@@ -48,8 +48,8 @@ juce::String formatParameterValue (double value, const juce::String& id)
         return thousandsOr (value, base, " s", " ms");
     if (idContainsAny (id, { "gain", "Gain", "vol", "Vol", "Input", "input", "Output", "output" }))
         return decibels (value, base);
-    if (idContainsAny (id, { "mix", "Mix", "depth", "Depth", "tone", "Tone", "warmth", "Warmth", "flutter", "Flutter",
-                             "diffuse", "Diffuse" }))
+    if (idContainsAny (id, { "mix", "Mix", "depth", "Depth", "follow", "Follow", "tone", "Tone", "warmth", "Warmth",
+                             "flutter", "Flutter", "diffuse", "Diffuse" }))
         return base + " %";
     return base;
 }

@@ -5,6 +5,8 @@
 #include "engines/GlideRamp.h"
 #include "engines/ScopeRing.h"
 #include "engines/SmoothedGain.h"
+#include "engines/SubLevelFollower.h"
+#include "engines/SubNoteSchedule.h"
 #include "engines/SubNoteTracker.h"
 #include "engines/SubVoiceShapes.h"
 
@@ -18,7 +20,12 @@ namespace grumvale
 
 // Listens to the incoming bass, rounds its pitch to the nearest note and
 // plays that note in the octave from C1 to B1. The voice glides between notes
-// and fades in and out as the tracker finds or loses a note.
+// and fades in and out as the tracker finds or loses a note. Its level is a
+// blend, set by the follow amount, of full scale and the level of the input
+// note's fundamental, so that a following voice plays the note's dynamics.
+// A following voice also hears its input ahead of the clean path, by as much
+// of the plug-in's latency as the tracker can use, and takes each note when
+// the listener hears it begin.
 class SubEngine
 {
 public:
@@ -34,6 +41,13 @@ public:
     void setQuality (int q) noexcept { quality = q; }
     void setWaveform (int index) noexcept { waveform = index; }
     void setOversamplingFactor (int factor) noexcept { oversamplingFactor = std::max (1, factor); }
+    void setFollowPercent (float percent) noexcept;
+
+    // The plug-in's latency in samples: the most the voice may hear ahead.
+    void setAvailableLookAhead (int samples) noexcept;
+
+    // How much earlier than the clean path the engine wants its input, in samples.
+    int getLookAheadSamples() const noexcept { return lookAhead; }
 
     float getInputGainDb() const noexcept { return inputGain.getTargetDb(); }
     float getOutputGainDb() const noexcept { return outputGain.getTargetDb(); }
@@ -43,6 +57,7 @@ public:
     int getQuality() const noexcept { return quality; }
     int getWaveform() const noexcept { return waveform; }
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    float getFollow() const noexcept { return follow.getTargetValue(); }
     float getSampleRate() const noexcept { return sampleRate; }
 
     // The voice's current frequency and amplitude, and the ramp length in samples.
@@ -64,9 +79,21 @@ private:
     static constexpr double targetAnalysisRate = 11025.0;
     static constexpr float twoPi = 6.2831855f;
 
+    // The fundamental's level is measured this often, in analysis samples,
+    // and the voice glides from one measurement to the next.
+    static constexpr int levelInterval = 16;
+
     void analyse (float sample);
-    void followNote() noexcept;
+    void scheduleNote() noexcept;
+    void takeNote (SubNoteDecision decision) noexcept;
+    bool isFollowing() const noexcept;
+    float fundamentalHeard (int ahead) noexcept;
+    void measureLevel() noexcept;
+    int wantedLookAhead() const noexcept;
+    int warmUpSamples() const noexcept;
+    void updateLookAhead() noexcept;
     float synthesise() noexcept;
+    float gainFor (int shape, float followAmount, float fundamental) const noexcept;
     int rampLengthFor (float ms) const noexcept;
 
     float sampleRate = 44100.0f;
@@ -81,6 +108,16 @@ private:
     std::array<juce::dsp::IIR::Filter<float>, 3> antiAliasFilters;
     int decimationCounter = 0;
     SubNoteTracker noteTracker;
+
+    int availableLookAhead = 0, lookAhead = 0;
+    juce::int64 samplesDone = 0;
+    SubNoteSchedule schedule;
+    int scheduledNote = -1;  // the newest note handed to the schedule
+
+    juce::SmoothedValue<float> follow { 1.0f };
+    SubLevelFollower levelFollower;
+    int levelCountdown = 0;
+    GlideRamp fundamentalLevel;
 
     GlideRamp frequency, amplitude;
     float oscillatorPhase = 0.0f;

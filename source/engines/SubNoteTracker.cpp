@@ -87,8 +87,7 @@ void SubNoteTracker::decide()
     }
     else if (samePitchClass (reading.note, pendingNote))
     {
-        note = reading.note;
-        pendingNote = -1;
+        take (reading.note);
     }
     else
     {
@@ -129,6 +128,20 @@ void SubNoteTracker::copyFrame()
     const auto oldest = ring.begin() + writeSlot;
     std::copy (oldest, ring.end(), frame.begin());
     std::copy (ring.begin(), oldest, frame.begin() + (ring.end() - oldest));
+}
+
+// A note that follows silence began in the hop in which the level rose,
+// after the last release; it is dated to that hop's end, so that the voice
+// never sounds before it. One that follows another note without a break has
+// filled at least a quarter of the frame its first reading came from, a hop
+// before the reading that confirmed it; often more, but a voice that moved
+// on before the player would sound wrong, where one that moves a little late
+// only sounds as it did without looking ahead.
+void SubNoteTracker::take (int newNote) noexcept
+{
+    noteAge = note < 0 ? std::max (0, samplesSinceRelease - hopSize) : wantedFrameLength() / 4 + hopSize;
+    note = newNote;
+    pendingNote = -1;
 }
 
 // The frame still holds the note just let go, or the silence before the next

@@ -31,6 +31,10 @@ public:
     // MIDI note of the sounding note, -1 when none.
     int getNote() const noexcept { return note; }
 
+    // How long before the hop that took the sounding note, in samples at the
+    // analysis rate, that note's sound most likely began.
+    int getNoteAge() const noexcept { return noteAge; }
+
     // The newest frame in time order, oldest sample first.
     const std::array<float, frameSize>& getLastFrame() const noexcept { return frame; }
 
@@ -57,6 +61,7 @@ private:
     void decide();
     Reading readNote();
     int wantedFrameLength() const noexcept;
+    void take (int newNote) noexcept;
     void release() noexcept;
     void copyFrame();
     static bool samePitchClass (int a, int b) noexcept { return a >= 0 && b >= 0 && a % 12 == b % 12; }
@@ -75,6 +80,7 @@ private:
     PitchMPM pitchTracker;
     int note = -1, pendingNote = -1;
     int misses = 0;
+    int noteAge = 0;
 };
 
 } // namespace grumvale

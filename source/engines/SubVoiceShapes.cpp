@@ -47,6 +47,19 @@ SubVoiceShapes::SubVoiceShapes()
     static_assert (tableSize + 1 == 2049);
     fillAdditive (squareTable, [] (int n) { return n % 2 == 1 ? 1.0 / n : 0.0; });
     fillAdditive (sawTable, [] (int n) { return (n % 2 == 1 ? 1.0 : -1.0) / n; });
+
+    for (int shape = 0; shape < numShapes; ++shape)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < tableSize; ++i)
+        {
+            const double phase = twoPi * i / tableSize;
+            const double v = value (shape, (float) phase);
+            re += v * std::cos (phase);
+            im += v * std::sin (phase);
+        }
+        fundamentals[(size_t) shape] = (float) (2.0 * std::hypot (re, im) / tableSize);
+    }
 }
 
 float SubVoiceShapes::lookup (const Table& table, float phase) const noexcept

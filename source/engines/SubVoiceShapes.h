@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace grumvale
 {
@@ -26,6 +27,9 @@ public:
 
     float value (int shape, float phase) const noexcept;
 
+    // The amplitude of a shape's fundamental; 1 for the sine.
+    float fundamentalAmplitude (int shape) const noexcept { return fundamentals[(std::size_t) shape]; }
+
 private:
     static constexpr int tableSize = 2048;
     using Table = std::array<float, tableSize + 1>;  // one guard point for interpolation
@@ -33,6 +37,7 @@ private:
     float lookup (const Table& table, float phase) const noexcept;
 
     Table squareTable {}, sawTable {};
+    std::array<float, numShapes> fundamentals {};
 };
 
 } // namespace grumvale

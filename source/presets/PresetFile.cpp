@@ -40,11 +40,20 @@ std::optional<juce::MemoryBlock> readBounded (const juce::File& file, juce::Stri
     return bytes;
 }
 
+template <typename Pick>
+Values valuesFromTable (Pick pick)
+{
+    Values values {};
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = pick (parameterTable[(size_t) i]);
+    return values;
+}
+
 // The window keeps what it can use: the first entry of each known parameter
 // with a finite value, clamped to its range.
 Values valuesOf (const juce::XmlElement& root)
 {
-    auto values = defaultValues();
+    auto values = valuesWhenAbsent();
     std::bitset<numParameters> seen;
     for (const auto* param : root.getChildWithTagNameIterator (paramTag))
     {
@@ -63,10 +72,12 @@ Values valuesOf (const juce::XmlElement& root)
 
 Values defaultValues()
 {
-    Values values {};
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i] = parameterTable[(size_t) i].defaultValue;
-    return values;
+    return valuesFromTable ([] (const ParameterSpec& spec) { return spec.defaultValue; });
+}
+
+Values valuesWhenAbsent()
+{
+    return valuesFromTable ([] (const ParameterSpec& spec) { return spec.valueWhenAbsent(); });
 }
 
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce::String& whyNot)

@@ -19,10 +19,13 @@ inline constexpr const char* extension = ".grmv";
 inline constexpr juce::int64 maxBytes = 1 << 20;
 
 // A plain value for every parameter, in table order; parameters the preset
-// does not name hold their defaults.
+// does not name hold their defaults, or the value they had before they existed.
 using Values = std::array<float, numParameters>;
 
 Values defaultValues();
+
+// What a preset that names no parameter at all would set.
+Values valuesWhenAbsent();
 
 inline constexpr const char* paramTag = "PARAM";
 

@@ -8,6 +8,18 @@ namespace grumvale
 namespace
 {
 const juce::Identifier activeSlotAttribute { "abSlot" }, waitingSlotAttribute { "abWaiting" };
+
+// Parameters are only ever appended: a list saved before some were added
+// names all the others, and those take the values they had back then.
+bool listsEveryParameterItsStateKnew (int count)
+{
+    if (count <= 0 || count > numParameters)
+        return false;
+    for (int i = count; i < numParameters; ++i)
+        if (! parameterTable[(size_t) i].valueInOlderStates.has_value())
+            return false;
+    return true;
+}
 } // namespace
 
 SettingsSlots::SettingsSlots (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
@@ -75,11 +87,16 @@ SettingsSlots::Session SettingsSlots::takeSession (juce::XmlElement& state)
     juce::StringArray values;
     values.addTokens (state.getStringAttribute (waitingSlotAttribute), " ", {});
     values.removeEmptyStrings();
-    if (values.size() == numParameters)
+    if (listsEveryParameterItsStateKnew (values.size()))
     {
         session.hasWaiting = true;
         for (int i = 0; i < numParameters; ++i)
         {
+            if (i >= values.size())
+            {
+                session.waiting[(size_t) i] = normalisedFromPlain (i, parameterTable[(size_t) i].valueWhenAbsent());
+                continue;
+            }
             const auto text = values[i];
             const float value = text.getFloatValue();
             const bool number = text.containsOnly ("0123456789.-+eE") && std::isfinite (value);

@@ -22,7 +22,7 @@ TEST (FormatParameterValue, UnitsFollowTheParameterId)
         { -6.0, "input", "-6.00 dB" },          { 0.7, "delayPingPong", "On" },       { 0.2, "delayPingPong", "Off" },
         { 3.0, "somethingElse", "3.00" },       { 1.5, "reverbTail", "1.50 s" },       { 0.5, "delayFeedback", "0.50" },
         { -0.001, "shakerMix", "0.00 %" },     { -6.0, "wobblerIn", "-6.00 dB" },    { 2.0, "bassStackOut", "2.00 dB" },
-        { 3.0, "shakerRate", "3.00 Hz" },      { 15.0, "subEngineSpd", "15.00 ms" },
+        { 3.0, "shakerRate", "3.00 Hz" },      { 15.0, "subEngineSpd", "15.00 ms" },  { 60.0, "subEngineFollow", "60.00 %" },
     };
     for (const auto& [value, id, text] : cases)
         EXPECT_EQ (formatParameterValue (value, id), text) << id << " " << value;
@@ -42,8 +42,8 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
                                  { "bassStackQuality", ControlKind::dropdown }, { "bassStackSolo", ControlKind::toggle } } },
         { -2, 4, "SUB ENGINE", { { "subEngineIn", ControlKind::slider }, { "subEngineOut", ControlKind::slider },
                                  { "subEngineSpd", ControlKind::slider }, { "subEngineMix", ControlKind::slider },
-                                 { "subEngineWave", ControlKind::dropdown }, { "subEngineQuality", ControlKind::dropdown },
-                                 { "subEngineSolo", ControlKind::toggle } } },
+                                 { "subEngineFollow", ControlKind::slider }, { "subEngineWave", ControlKind::dropdown },
+                                 { "subEngineQuality", ControlKind::dropdown }, { "subEngineSolo", ControlKind::toggle } } },
         { 0, 1, "Wobbler", { { "wobblerIn", ControlKind::slider }, { "wobblerOut", ControlKind::slider },
                              { "wobblerRate", ControlKind::slider }, { "wobblerMix", ControlKind::slider },
                              { "wobblerDepth", ControlKind::slider }, { "wobblerMonoSplit", ControlKind::toggle },
@@ -76,7 +76,7 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
             EXPECT_EQ (rows[i].kind, c.rows[i].second);
         }
     }
-    EXPECT_EQ (FxModulePopup::getModuleControls (-2, 1)[4].choices.size(), 5);
+    EXPECT_EQ (FxModulePopup::getModuleControls (-2, 1)[5].choices.size(), 5);
 }
 
 TEST (PopupControls, SliderThumbTravelsInsideTheTrackAndTheTickShowsWhenOn)

@@ -32,7 +32,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 4410
 inline void setPlain (juce::AudioPluginInstance& instance, std::string_view id, float plain)
 {
     const int index = grumvale::parameterIndex (id);
-    pluginhost::parameter (instance, index).setValueNotifyingHost (pluginhost::normalisedFromPlain (index, plain));
+    pluginhost::parameter (instance, index).setValueNotifyingHost (grumvale::normalisedFromPlain (index, plain));
 }
 
 } // namespace hosted

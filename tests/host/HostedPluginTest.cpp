@@ -46,7 +46,7 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithStepsDefaultsAndText)
         auto& p = *params[i];
 
         EXPECT_EQ (p.getName (100), asString (spec.name));
-        EXPECT_NEAR (p.getDefaultValue(), pluginhost::normalisedFromPlain (i, spec.defaultValue), 1e-6);
+        EXPECT_NEAR (p.getDefaultValue(), grumvale::normalisedFromPlain (i, spec.defaultValue), 1e-6);
         EXPECT_NEAR (p.getValue(), p.getDefaultValue(), 1e-6);
         EXPECT_TRUE (p.isAutomatable());
 
@@ -55,7 +55,7 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithStepsDefaultsAndText)
             case grumvale::ParameterKind::choice:
                 EXPECT_EQ (p.getNumSteps(), spec.numChoices());
                 for (int item = 0; item < spec.numChoices(); ++item)
-                    EXPECT_EQ (p.getText (pluginhost::normalisedFromPlain (i, (float) item), 100),
+                    EXPECT_EQ (p.getText (grumvale::normalisedFromPlain (i, (float) item), 100),
                                asString (spec.choices[(size_t) item]));
                 break;
 
@@ -68,14 +68,14 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithStepsDefaultsAndText)
             case grumvale::ParameterKind::integer:
                 // The wrapper announces only discrete parameters with steps.
                 EXPECT_EQ (p.getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
-                EXPECT_EQ (p.getText (pluginhost::normalisedFromPlain (i, 4.0f), 100), "4");
+                EXPECT_EQ (p.getText (grumvale::normalisedFromPlain (i, 4.0f), 100), "4");
                 break;
 
             case grumvale::ParameterKind::floating:
             {
                 EXPECT_EQ (p.getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
                 const float plain = spec.minimum + 0.3f * (spec.maximum - spec.minimum);
-                const auto text = p.getText (pluginhost::normalisedFromPlain (i, plain), 100);
+                const auto text = p.getText (grumvale::normalisedFromPlain (i, plain), 100);
                 EXPECT_NEAR (text.getFloatValue(), plain, 0.0051f) << text;
                 EXPECT_NEAR (p.getText (p.getDefaultValue(), 100).getFloatValue(), spec.defaultValue, 1e-4f);
                 break;

@@ -56,7 +56,7 @@ TEST (Lv2Plugin, ParametersMatchTheVst3sInNameRangeDefaultAndItemText)
             EXPECT_EQ (p.getNumSteps(), reference.getNumSteps());
             for (int item = 0; item <= (int) spec.maximum; ++item)
             {
-                const float normalised = pluginhost::normalisedFromPlain (i, (float) item);
+                const float normalised = grumvale::normalisedFromPlain (i, (float) item);
                 EXPECT_EQ (p.getText (normalised, 100), reference.getText (normalised, 100)) << "item " << item;
             }
         }
@@ -106,7 +106,7 @@ TEST (Lv2Plugin, HostStateRestoresEveryValueIntoAnotherInstance)
         const float plain = spec.kind == grumvale::ParameterKind::floating
                                 ? spec.minimum + 0.37f * (spec.maximum - spec.minimum)
                                 : (spec.defaultValue == spec.minimum ? spec.maximum : spec.minimum);
-        pluginhost::parameter (*first, i).setValueNotifyingHost (pluginhost::normalisedFromPlain (i, plain));
+        pluginhost::parameter (*first, i).setValueNotifyingHost (grumvale::normalisedFromPlain (i, plain));
     }
     pluginhost::prepare (*first, 44100.0, 512);
 

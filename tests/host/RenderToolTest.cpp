@@ -190,9 +190,12 @@ TEST_F (RenderTool, AppliesASavedStateBlob)
 
 TEST_F (RenderTool, APresetRendersWhatTheSameValuesGivenOneByOneRender)
 {
+    // A preset that does not name subEngineFollow is one from before it and
+    // plays a constant voice, where --set leaves the default: this one names it.
     const std::pair<const char*, const char*> values[] = {
         { "bassStackMix", "55" }, { "bassStackOct", "2" }, { "subEngineMix", "35.5" }, { "subEngineWave", "1" },
         { "shakerMix", "40" },    { "oversample", "1" },   { "mix", "80" },           { "wobblerMonoSplit", "0" },
+        { "subEngineFollow", "60" },
     };
     juce::String params;
     juce::StringArray sets;

@@ -37,6 +37,18 @@ Spectrum spectrum (const float* samples, int count, double sampleRate, Window wi
     return s;
 }
 
+double amplitudeAt (const float* samples, int count, double frequency, double sampleRate)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        const double phase = 6.283185307179586 * frequency * i / sampleRate;
+        re += samples[i] * std::cos (phase);
+        im += samples[i] * std::sin (phase);
+    }
+    return 2.0 * std::sqrt (re * re + im * im) / count;
+}
+
 namespace
 {
 size_t strongestBin (const Spectrum& s, double lowHz, double highHz)

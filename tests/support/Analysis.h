@@ -26,6 +26,10 @@ enum class Window { hann, blackmanHarris };
 
 Spectrum spectrum (const float* samples, int count, double sampleRate, Window window = Window::hann);
 
+// Amplitude of one frequency in x[0, count) by correlation; exact for a
+// steady sine over whole periods.
+double amplitudeAt (const float* samples, int count, double frequency, double sampleRate);
+
 // Delay of `output` against `input` by correlating their short-time RMS
 // envelopes (hops of `hop` samples), searched up to `maxLag` samples.
 double envelopeLag (const float* input, const float* output, int count, int hop, int maxLag);

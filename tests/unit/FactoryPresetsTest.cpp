@@ -156,20 +156,20 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
 {
     const std::vector<Expectation> expectations {
         { "Subtle DI Octave", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -30.0); EXPECT_LT (e.octaveDb, -12.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
-        { "Deep Sub Under Synth", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 3.0); EXPECT_LT (e.twoOctaveDb, e.octaveDb - 40.0); } },
-        { "808 Kick Line Support", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 5.0); } },
+        { "Deep Sub Under Synth", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 2.0); EXPECT_LT (e.twoOctaveDb, e.octaveDb - 40.0); } },
+        { "808 Kick Line Support", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 4.0); } },
         { "Double Octave Growl", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -16.0); EXPECT_GT (e.twoOctaveDb, -13.0); } },
         { "Wide Tremolo Pulse", [] (const Effect& e) { EXPECT_GT (e.tremoloDb, 8.0); EXPECT_GT (e.panSwingDb, 10.0); } },
-        { "Mono-Safe Club Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 0.0); EXPECT_GT (e.panSwingDb, 1.0); EXPECT_LT (e.subPanSwingDb, 0.5); } },
+        { "Mono-Safe Club Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 1.0); EXPECT_GT (e.panSwingDb, 1.0); EXPECT_LT (e.subPanSwingDb, 0.5); } },
         { "Warm Analog Thickener", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -10.0); EXPECT_LT (e.tremoloDb, 3.0); } },
         { "Slow Wobble Bass", [] (const Effect& e) { EXPECT_LT (e.octaveDb, -30.0); EXPECT_GT (e.tremoloDb, 1.5); } },
         { "Pure Octave Down", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -24.0); EXPECT_LT (e.dryPartialDb, -20.0); } },
-        { "Gliding Saw Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 3.0); } },
+        { "Gliding Saw Sub", [] (const Effect& e) { EXPECT_GT (e.octaveDb, 1.0); } },
         { "Slow Auto-Pan", [] (const Effect& e) { EXPECT_GT (e.panSwingDb, 20.0); EXPECT_LT (e.octaveDb, -30.0); } },
         // Its octave layer and sub voice both sit at 55 Hz, and their sum moves
         // with the phase between them: about a decibel.
-        { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -9.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
-        { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -8.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
+        { "Everything Rumble", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -13.0); EXPECT_GT (e.tremoloDb, 2.5); EXPECT_GT (e.panSwingDb, 2.0); } },
+        { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -12.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
     };
 
     const auto& presets = PresetManager::factoryPresets();

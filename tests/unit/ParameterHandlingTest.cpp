@@ -34,6 +34,7 @@ const EngineCase engineCases[] = {
     { "subEngineMix", 25.0f, [] (const Engines& e) { return e.subEngine.getMix(); }, 0.25f },
     { "subEngineQuality", 1.0f, [] (const Engines& e) { return (float) e.subEngine.getQuality(); }, 1 },
     { "subEngineWave", 3.0f, [] (const Engines& e) { return (float) e.subEngine.getWaveform(); }, 3 },
+    { "subEngineFollow", 40.0f, [] (const Engines& e) { return e.subEngine.getFollow(); }, 0.4f },
     { "wobblerIn", 12.0f, [] (const Engines& e) { return e.wobbler.getInputGainDb(); }, 12 },
     { "wobblerOut", -12.0f, [] (const Engines& e) { return e.wobbler.getOutputGainDb(); }, -12 },
     { "wobblerRate", 0.5f, [] (const Engines& e) { return e.wobbler.getRateHz(); }, 0.5f },

@@ -61,6 +61,7 @@ const ExpectedParameter expectedParameters[] = {
     { "shakerQuality", "Shaker Quality", 0, 1, 0, 2 },
     { "shakerMonoSplit", "Shaker Mono Split", 0, 1, 1, 2 },
     { "shakerDepth", "Shaker Depth", 0, 100, 100, continuous },
+    { "subEngineFollow", "Sub Engine Follow", 0, 100, 100, continuous },
 };
 
 class ParameterSetTest : public ::testing::Test
@@ -72,7 +73,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterSetTest, HostSeesTheFortyFourParametersInOrderWithRangesDefaultsAndSteps)
+TEST_F (ParameterSetTest, HostSeesTheFortyFiveParametersInOrderWithRangesDefaultsAndSteps)
 {
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), (int) std::size (expectedParameters));

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -171,12 +173,30 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
     for (int ch = 0; ch < 2; ++ch)
         input.copyFrom (ch, 0, signal.data(), (int) signal.size());
 
-    for (int order : { 0, 2 })
+    // A voice at a constant level must reach full scale; one that follows
+    // must reach the level of the note's fundamental where the listener hears it.
+    // A following voice looks ahead by the latency: at "High" (40 ms and more)
+    // that is time enough to take most notes where they begin; at "Fast" it
+    // must at least never come later than the voice without look-ahead.
+    struct Setting
     {
+        int order;
+        float follow;
+        float bassStackQuality;
+    };
+    constexpr float fast = 0.0f, high = 1.0f;
+    double constantLowOnset = 0.0, constantHighOnset = 0.0;
+    for (const auto [order, follow, quality] : { Setting { 0, 0.0f, fast }, Setting { 0, 100.0f, fast }, Setting { 0, 100.0f, high },
+                                                 Setting { 2, 100.0f, high } })
+    {
+        SCOPED_TRACE ("order " + std::to_string (order) + ", follow " + std::to_string ((int) follow) + ", quality "
+                      + std::to_string ((int) quality));
         ProcessorHarness harness;
         harness.setPlain ("oversample", (float) order);
+        harness.setPlain ("bassStackQuality", quality);
         harness.setPlain ("subEngineMix", 100.0f);
         harness.setPlain ("subEngineSolo", 1.0f);
+        harness.setPlain ("subEngineFollow", follow);
         harness.prepare (rate, 512);
 
         const auto output = harness.run (input, 512);
@@ -190,14 +210,20 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         {
             const double limit = onsetLimit (note);
             const voicetrack::NoteSpan span { note, onset, onset + (limit + settled) * rate, end, onset + settled * rate };
-            const auto verdict = voicetrack::judge (voice, span, rate, 1.0f);
 
-            EXPECT_TRUE (verdict.right()) << row.name << " at order " << order << ": onset " << verdict.onsetSeconds
-                                          << " s, right share " << verdict.rightShare << ", wrong cycles "
-                                          << verdict.wrongCycles;
-            EXPECT_LE (verdict.onsetSeconds, 2.0 * limit + settled) << row.name << " at order " << order;
+            const int from = (int) onset - (int) rate / 10, to = (int) end + (int) rate / 10;
+            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, note, from, to);
+            const auto fullAmplitude = [&] (double position)
+            {
+                const auto i = (size_t) std::clamp ((int) position - from, 0, (int) envelope.size() - 1);
+                return follow > 0.0f ? envelope[i] : 1.0f;
+            };
+            const auto verdict = voicetrack::judge (voice, span, rate, fullAmplitude);
+            ASSERT_TRUE (verdict.right()) << row.name << ": onset " << verdict.onsetSeconds.value_or (-1.0) << " s, right share "
+                                          << verdict.rightShare << ", wrong cycles " << verdict.wrongCycles;
+            EXPECT_LE (*verdict.onsetSeconds, 2.0 * limit + settled) << row.name;
             if (settled == 0.0)
-                (note < lowE2 ? lowOnsets : highOnsets).push_back (verdict.onsetSeconds);
+                (note < lowE2 ? lowOnsets : highOnsets).push_back (*verdict.onsetSeconds);
         };
 
         for (const auto& [row, start] : placed)
@@ -209,7 +235,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
                 float loudest = 0.0f;
                 for (int i = start; i < stop; ++i)
                     loudest = std::max (loudest, std::abs (aligned[i]));
-                EXPECT_EQ (loudest, 0.0f) << row->name << " at order " << order;
+                EXPECT_EQ (loudest, 0.0f) << row->name;
                 continue;
             }
 
@@ -228,7 +254,26 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
             expectNote (*row, row->nextNote, step, bodyEnd, glideSeconds + onsetLimit (row->nextNote));
         }
 
-        EXPECT_LE (median (highOnsets), 0.05) << "E2 and up, order " << order;
-        EXPECT_LE (median (lowOnsets), 0.08) << "below E2, order " << order;
+        std::printf ("order %d, follow %3.0f, latency %4d: median onset %5.1f ms below E2, %5.1f ms from E2\n", order, follow,
+                     latency, 1000.0 * median (lowOnsets), 1000.0 * median (highOnsets));
+        if (follow == 0.0f)
+        {
+            constantLowOnset = median (lowOnsets);
+            constantHighOnset = median (highOnsets);
+            EXPECT_LE (constantHighOnset, 0.05) << "E2 and up";
+            EXPECT_LE (constantLowOnset, 0.08) << "below E2";
+        }
+        else if (quality == high)
+        {
+            // Below E2 the tracker needs a few of the longer periods beyond
+            // the 40 ms it may look ahead.
+            EXPECT_LE (median (highOnsets), 0.01) << "E2 and up";
+            EXPECT_LE (median (lowOnsets), 0.015) << "below E2";
+        }
+        else
+        {
+            EXPECT_LE (median (highOnsets), constantHighOnset) << "E2 and up";
+            EXPECT_LE (median (lowOnsets), constantLowOnset) << "below E2";
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "engines/SubEngine.h"
 #include "support/AllocationCounter.h"
+#include "support/Analysis.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -12,13 +13,15 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int block = 441;
 
+// A voice at a constant level unless told to follow.
 struct SubFixture
 {
-    explicit SubFixture (float glideMs = 5.0f, int waveform = 0)
+    explicit SubFixture (float glideMs = 5.0f, int waveform = 0, float followPercent = 0.0f)
     {
         engine.setMixPercent (100.0f);
         engine.setGlideMs (glideMs);
         engine.setWaveform (waveform);
+        engine.setFollowPercent (followPercent);
         engine.prepare ({ rate, (juce::uint32) block, 2 });
     }
 
@@ -47,17 +50,9 @@ struct SubFixture
     double phase = 0.0;
 };
 
-// Amplitude of a frequency in a channel by correlation.
 double amplitudeAt (const juce::AudioBuffer<float>& b, int start, int count, double frequency)
 {
-    double re = 0.0, im = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double phase = 6.283185307179586 * frequency * i / rate;
-        re += b.getSample (0, start + i) * std::cos (phase);
-        im += b.getSample (0, start + i) * std::sin (phase);
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / count;
+    return analysis::amplitudeAt (b.getReadPointer (0, start), count, frequency, rate);
 }
 
 float maxStep (const juce::AudioBuffer<float>& b, int start, int count)
@@ -283,6 +278,7 @@ TEST (SubEngine, SteadyBlocksAllocateNothing)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+// By default the voice follows: the input's 0.5 comes out at 0.5 before the output gain.
 TEST (SubEngineInThePlugin, ABassNoteBringsTheFoldedVoiceAndSoloLeavesOnlyIt)
 {
     for (int order : { 0, 2 })
@@ -297,7 +293,7 @@ TEST (SubEngineInThePlugin, ABassNoteBringsTheFoldedVoiceAndSoloLeavesOnlyIt)
         const auto out = harness.run (testsignals::sine (2, 44100, 110.0, rate, 0.5f), 512);
         const int start = 22050, count = 17640;
         const double voice = amplitudeAt (out, start, count, 55.0);
-        EXPECT_NEAR (voice, juce::Decibels::decibelsToGain (-6.0), 0.05) << "order " << order;
+        EXPECT_NEAR (voice, 0.5 * juce::Decibels::decibelsToGain (-6.0), 0.02) << "order " << order;
         EXPECT_LT (amplitudeAt (out, start, count, 110.0), 0.01) << "the solo leaves the input out, order " << order;
     }
 }

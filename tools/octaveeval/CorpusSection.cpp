@@ -3,6 +3,7 @@
 // and where a layer's note starts against the aligned input.
 
 #include "gmbasses/GeneralMidiBasses.h"
+#include "gmbasses/NoteMeasures.h"
 #include "octaveeval/Evaluation.h"
 #include "octaveeval/OctaveMeasures.h"
 #include "octaveeval/OctaveSignals.h"
@@ -18,29 +19,6 @@ namespace octaveeval
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
-// The sustained part of a note: from 50 ms after its onset to 400 ms after it
-// or the note's end, whichever comes first.
-constexpr double bodyStartSeconds = 0.05, bodyLengthSeconds = 0.35, shortestBodySeconds = 0.1;
-
-// Magnitude of one frequency in a Hann-windowed stretch.
-double levelAt (const float* x, int count, double frequency)
-{
-    double re = 0.0, im = 0.0, windowSum = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos (twoPi * i / count);
-        const double phase = twoPi * frequency * i / sampleRate;
-        re += w * x[i] * std::cos (phase);
-        im += w * x[i] * std::sin (phase);
-        windowSum += w;
-    }
-    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
-}
-
-double decibels (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-9)); }
-
 // Where a note's 5 ms RMS envelope first reaches a quarter of its highest
 // value in [from, to).
 int envelopeOnset (const float* x, int from, int to)
@@ -80,18 +58,17 @@ void evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmbasses:
 
     for (const auto& n : notes)
     {
-        const int noteOn = gmbasses::noteOnSample (n, sampleRate), noteOff = gmbasses::noteOffSample (n, sampleRate);
-        const int onset = gmbasses::audioOnset (mono, noteOn, noteOff);
-        const int from = onset + (int) (bodyStartSeconds * sampleRate);
-        const int to = std::min (from + (int) (bodyLengthSeconds * sampleRate), gmbasses::bodyEnd (mono, onset, noteOff, sampleRate));
-        if (to - from < (int) (shortestBodySeconds * sampleRate))
+        const auto body = gmbasses::sustainedPart (mono, n, sampleRate);
+        if (! body)
             continue;
+        const int from = body->from, to = body->to;
+        const int onset = gmbasses::audioOnset (mono, gmbasses::noteOnSample (n, sampleRate), gmbasses::noteOffSample (n, sampleRate));
 
         const int count = to - from;
         const double f0 = octavesignals::midiNoteHz (n.midiNote);
-        const double inFundamental = levelAt (in + from, count, f0);
-        const double one = decibels (levelAt (layer + from, count, f0 / 2.0) / inFundamental);
-        const double two = decibels (levelAt (layer + from, count, f0 / 4.0) / inFundamental);
+        const double inFundamental = gmbasses::levelAt (in + from, count, f0, sampleRate);
+        const double one = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 2.0, sampleRate) / inFundamental);
+        const double two = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 4.0, sampleRate) / inFundamental);
         const double level = octavemeasures::rmsDb (layer + from, count) - octavemeasures::rmsDb (in + from, count);
 
         const int searchFrom = onset - (int) (0.02 * sampleRate), searchTo = onset + (int) (0.4 * sampleRate);

@@ -159,12 +159,6 @@ void restoreComponentState (juce::AudioPluginInstance& instance, const juce::Mem
     instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 }
 
-float normalisedFromPlain (int index, float plainValue)
-{
-    const auto& spec = grumvale::parameterTable[(size_t) index];
-    return (plainValue - spec.minimum) / (spec.maximum - spec.minimum);
-}
-
 juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                   int blockSize)
 {

@@ -36,10 +36,6 @@ void restoreComponentState (juce::AudioPluginInstance& instance, const juce::Mem
 // read back.
 void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
 
-// A plain value (e.g. 50 for a mix of 50 %, 2 for "4x") as the normalised
-// value a host sends.
-float normalisedFromPlain (int index, float plainValue);
-
 struct RenderSummary
 {
     int latencySamples = 0;

@@ -13,7 +13,7 @@ std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (
 
     std::vector<RenderOptions::ParameterSetting> settings;
     for (int i = 0; i < grumvale::numParameters; ++i)
-        settings.push_back ({ i, grumvale::parameterTable[(size_t) i].defaultValue });
+        settings.push_back ({ i, grumvale::parameterTable[(size_t) i].valueWhenAbsent() });
 
     std::bitset<grumvale::numParameters> seen;
     for (const auto* element : root->getChildIterator())

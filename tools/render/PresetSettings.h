@@ -7,5 +7,6 @@
 // clamps the rest); a render asked for from a preset refuses all of that with
 // the reason, so that it never renders settings other than the ones written.
 // The result holds every parameter in table order: those the preset does not
-// name at their defaults, as loading it in the window gives.
+// name at their defaults (or at the value they had before they existed), as
+// loading it in the window gives.
 std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (const juce::File&, juce::String& whyNot);

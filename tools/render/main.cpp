@@ -109,7 +109,7 @@ void apply (const Settings& settings, juce::AudioPluginInstance& instance)
 
     for (const auto& setting : settings.values)
         pluginhost::parameter (instance, setting.index)
-            .setValueNotifyingHost (pluginhost::normalisedFromPlain (setting.index, setting.plainValue));
+            .setValueNotifyingHost (grumvale::normalisedFromPlain (setting.index, setting.plainValue));
 }
 
 void listParameters (juce::AudioPluginInstance& instance)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Reads the Sub Engine's voice back from rendered audio, cycle by cycle, and
@@ -34,15 +36,28 @@ struct NoteSpan
 
 struct Verdict
 {
-    double onsetSeconds = -1.0;  // to the first right cycle; -1 when there is none
-    double rightShare = 0.0;     // of the body covered by right cycles
-    int wrongCycles = 0;         // audible cycles more than 50 cents off
+    std::optional<double> onsetSeconds;  // from the note's onset to the first right cycle, which may start before it
+    double rightShare = 0.0;             // of the body covered by right cycles
+    int wrongCycles = 0;                 // audible cycles more than 50 cents off
 
-    bool right() const { return onsetSeconds >= 0.0 && rightShare >= 0.9 && wrongCycles == 0; }
+    bool right() const { return onsetSeconds.has_value() && rightShare >= 0.9 && wrongCycles == 0; }
 };
 
+// The amplitude a voice that is right reaches at a sample position: full
+// scale for a voice at a constant level, the input's fundamental for one that
+// follows it.
+using FullAmplitude = std::function<float (double position)>;
+
 // A right cycle is within 50 cents of the folded note and at least half of
-// `fullAmplitude`; a wrong one is off by more and above a quarter of it.
-Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, float fullAmplitude);
+// the full amplitude at its middle; a wrong one is off by more and above a
+// quarter of it, with its middle between `wrongFrom` and `bodyEnd` (a cycle
+// across the end of a note that another follows is half the next one's).
+Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, const FullAmplitude& fullAmplitude);
+
+// The amplitude of a note's fundamental in `samples` around each position
+// from `from` to `to`, over one cycle of the note's folded voice (near the
+// signal's ends, the cycle inside it): the span a cycle of the voice is
+// measured over.
+std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from, int to);
 
 } // namespace voicetrack
