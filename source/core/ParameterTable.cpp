@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 
 namespace grumvale
 {
@@ -53,11 +54,30 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
+    // A host numbers the parameters in the order of the group tree, so each
+    // run of one group's rows in the table is a group of its own, and a
+    // parameter added later to an engine does not move the ones after it: it
+    // comes in a second group of the same name.
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    std::unique_ptr<juce::AudioProcessorParameterGroup> run;
+    const ParameterGroupSpec* runGroup = nullptr;
+    std::map<std::string_view, int> runsOfGroup;
 
-    for (const auto& spec : parameterTable)
-        layout.add (createParameter (spec));
-
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& group = parameterGroup (i);
+        if (&group != runGroup)
+        {
+            if (run != nullptr)
+                layout.add (std::move (run));
+            const int earlierRuns = runsOfGroup[group.id]++;
+            const auto id = toString (group.id) + (earlierRuns > 0 ? juce::String (earlierRuns + 1) : juce::String());
+            run = std::make_unique<juce::AudioProcessorParameterGroup> (id, toString (group.name), "|");
+            runGroup = &group;
+        }
+        run->addChild (createParameter (parameterTable[(size_t) i]));
+    }
+    layout.add (std::move (run));
     return layout;
 }
 

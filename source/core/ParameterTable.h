@@ -163,6 +163,31 @@ constexpr int indexOf (std::string_view id)
 
 inline constexpr float floatParameterInterval = 0.01f;
 
+// The groups hosts show the parameters in: each engine's by its ID prefix,
+// everything else in the global one.
+struct ParameterGroupSpec
+{
+    std::string_view id;
+    std::string_view name;
+};
+
+inline constexpr ParameterGroupSpec globalParameterGroup { "global", "Global" };
+inline constexpr std::array<ParameterGroupSpec, 5> engineParameterGroups {{
+    { "bassStack", "Bass Stack" },
+    { "subEngine", "Sub Engine" },
+    { "wobbler", "Wobbler" },
+    { "rumbler", "Rumbler" },
+    { "shaker", "Shaker" },
+}};
+
+constexpr const ParameterGroupSpec& parameterGroup (int index)
+{
+    for (const auto& group : engineParameterGroups)
+        if (parameterTable[(size_t) index].id.substr (0, group.id.size()) == group.id)
+            return group;
+    return globalParameterGroup;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 juce::String parameterIdString (int index);

@@ -213,3 +213,15 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (wrapperType == wrapperType_LV2 && getPreparedSampleRate() > 0.0 && ! playedSincePreparation.load())
         prepareToPlay (getPreparedSampleRate(), preparedBlockSize);
 }
+
+int GrumvaleAudioProcessor::getNumPrograms() { return (int) PresetManager::factoryPresets().size(); }
+
+int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, presets.getCurrentFactoryPreset()); }
+
+void GrumvaleAudioProcessor::setCurrentProgram (int index) { presets.loadFactoryPreset (index); }
+
+const juce::String GrumvaleAudioProcessor::getProgramName (int index)
+{
+    const auto& factory = PresetManager::factoryPresets();
+    return juce::isPositiveAndBelow (index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
+}

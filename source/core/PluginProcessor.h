@@ -42,11 +42,14 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // Hosts and validators reject a program without a name.
-    const juce::String getProgramName (int) override { return "Default"; }
+    // The factory presets are the host's programs: its preset menu, an LV2
+    // bundle's presets and a VST3 program list offer them, and choosing one
+    // loads it as the window does. Hosts show nothing for "none", so a user
+    // preset or the defaults show as the first.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;

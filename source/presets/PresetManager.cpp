@@ -143,6 +143,12 @@ int PresetManager::currentListIndex() const
     return currentIndex;
 }
 
+int PresetManager::getCurrentFactoryPreset() const
+{
+    const int index = currentListIndex();
+    return index < (int) factoryPresets().size() ? index : -1;
+}
+
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 {
     const auto folder = [this] {

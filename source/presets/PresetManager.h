@@ -58,6 +58,8 @@ public:
     juce::Array<juce::File> getUserPresetFiles() const;
 
     juce::String getCurrentPresetName() const;
+    // The factory preset loaded last, or -1 when the current one is not one.
+    int getCurrentFactoryPreset() const;
     juce::File getPresetDirectory() const;
 
     // Whether any parameter but the page has moved away from the current

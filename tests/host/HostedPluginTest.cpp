@@ -35,8 +35,10 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithStepsDefaultsAndText)
     ASSERT_NE (instance, nullptr);
     const auto& params = instance->getParameters();
 
-    // The host's bypass is the plug-in's own: the wrapper adds none of its own.
-    ASSERT_EQ (params.size(), grumvale::numParameters);
+    // The host's bypass is the plug-in's own: the wrapper adds only the
+    // program change of its program list, after the plug-in's own.
+    ASSERT_EQ (params.size(), grumvale::numParameters + 1);
+    EXPECT_EQ (params[grumvale::numParameters]->getName (100), "Program");
     EXPECT_EQ (instance->getBypassParameter(), params[grumvale::parameterIndex ("bypass")]);
 
     for (int i = 0; i < grumvale::numParameters; ++i)

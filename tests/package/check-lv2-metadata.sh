@@ -19,13 +19,14 @@ echo "== sord_validate"
 report="$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1 || true)"
 grep -q '^Found [0-9]* errors' <<< "$report" || fail "sord_validate did not run: $report"
 # Two kinds of error come from what JUCE writes and stay: it gives parameters
-# the port properties "toggled" and "enumeration", which LV2 defines for ports
-# but JUCE's LV2 host reads from parameters; and a preset's state holds the
-# plug-in's own keys, which no schema defines.
+# the port properties "toggled" and "enumeration", and their groups, which LV2
+# defines for ports only but hosts that group parameters read from them; and a
+# preset's state holds the plug-in's own keys, which no schema defines.
 unexpected="$(awk -v own="$uri:" '
     function accepted() {
         if (message == "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>")
-            return index(part[1], own) == 1 && part[2] == "http://lv2plug.in/ns/lv2core#portProperty"
+            return index(part[1], own) == 1 && (part[2] == "http://lv2plug.in/ns/lv2core#portProperty" \
+                                                || part[2] == "http://lv2plug.in/ns/ext/port-groups#group")
         if (message == "Use of undefined property" || message ~ /^Property <[^>]*> has no label$/)
             return index(part[2], own) == 1
         return 0

@@ -44,13 +44,31 @@ TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
+TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
+{
+    GrumvaleAudioProcessor processor;
+    auto& presets = processor.getPresetManager();
+    const auto names = presets.getFactoryPresetNames();
+    ASSERT_EQ (processor.getNumPrograms(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ (processor.getProgramName (i), names[i]);
+    EXPECT_EQ (processor.getProgramName (names.size()), "");
+
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (presets.getCurrentPresetName(), names[3]);
+
+    // A program out of range changes nothing; the defaults show as the first.
+    processor.setCurrentProgram (names.size());
+    EXPECT_EQ (presets.getCurrentPresetName(), names[3]);
+    presets.resetToDefault();
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
 TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 {
     GrumvaleAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Grumvale");
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
