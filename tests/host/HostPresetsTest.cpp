@@ -6,10 +6,50 @@ namespace
 {
 using pluginhost::Format;
 
+using Values = std::vector<float>;
+
+// Every parameter as the window leaves it after loading a factory preset.
+Values loadedInTheWindow (int preset)
+{
+    GrumvaleAudioProcessor processor;
+    EXPECT_TRUE (processor.getPresetManager().loadFactoryPreset (preset));
+    Values values;
+    for (int i = 0; i < grumvale::numParameters; ++i)
+        values.push_back (processor.parameters.getParameter (grumvale::parameterIdString (i))->getValue());
+    return values;
+}
+
+// Every parameter as a hosted instance holds it. A VST3 plug-in's edits of
+// its own reach JUCE's host only through a message loop this test does not
+// run, so they are read from the state it saves; an LV2 plug-in reports them
+// from its processing.
+Values heldBy (juce::AudioPluginInstance& instance, Format format)
+{
+    Values values ((size_t) grumvale::numParameters, -1.0f);
+    if (format == Format::lv2)
+    {
+        juce::AudioBuffer<float> silence (2, 512);
+        juce::MidiBuffer midi;
+        silence.clear();
+        instance.processBlock (silence, midi);
+        for (int i = 0; i < grumvale::numParameters; ++i)
+            values[(size_t) i] = pluginhost::parameter (instance, i).getValue();
+        return values;
+    }
+
+    const auto blob = pluginhost::componentState (instance);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    EXPECT_NE (state, nullptr);
+    if (state != nullptr)
+        for (const auto* param : state->getChildWithTagNameIterator ("PARAM"))
+            if (const int i = grumvale::parameterIndex (param->getStringAttribute ("id").toStdString()); i >= 0)
+                values[(size_t) i] = grumvale::normalisedFromPlain (i, (float) param->getDoubleAttribute ("value"));
+    return values;
+}
 } // namespace
 
-// A host lists LV2 presets in an order of its own.
-TEST (HostPresets, EachFormatOffersTheFactoryPresetsByName)
+// A host lists LV2 presets in an order of its own, so each is found by name.
+TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
 {
     juce::StringArray factoryNames;
     for (const auto& preset : PresetManager::factoryPresets())
@@ -21,16 +61,28 @@ TEST (HostPresets, EachFormatOffersTheFactoryPresetsByName)
         SCOPED_TRACE (format == Format::lv2 ? "LV2" : "VST3");
         auto instance = hosted::loadPlugin (44100.0, 512, format);
         ASSERT_NE (instance, nullptr);
+        pluginhost::prepare (*instance, 44100.0, 512);
 
         juce::StringArray offered;
         for (int program = 0; program < instance->getNumPrograms(); ++program)
             offered.add (instance->getProgramName (program));
-        if (format == Format::lv2)
-            offered.sort (false);
-        auto expected = factoryNames;
-        if (format == Format::lv2)
-            expected.sort (false);
-        EXPECT_EQ (offered, expected);
+        if (format == Format::vst3)
+            EXPECT_EQ (offered, factoryNames);
+        ASSERT_EQ (offered.size(), factoryNames.size());
+
+        // From the last to the first, so that each load moves what the one before set.
+        for (int preset = factoryNames.size() - 1; preset >= 0; --preset)
+        {
+            SCOPED_TRACE (factoryNames[preset]);
+            const int program = offered.indexOf (factoryNames[preset]);
+            ASSERT_GE (program, 0);
+            instance->setCurrentProgram (program);
+
+            const auto expected = loadedInTheWindow (preset);
+            const auto held = heldBy (*instance, format);
+            for (int i = 0; i < grumvale::numParameters; ++i)
+                EXPECT_NEAR (held[(size_t) i], expected[(size_t) i], 1.0e-5f) << grumvale::parameterIdString (i);
+        }
     }
 }
 

@@ -159,6 +159,16 @@ void restoreComponentState (juce::AudioPluginInstance& instance, const juce::Mem
     instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 }
 
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock wrapped, blob;
+    instance.getStateInformation (wrapped);
+    if (const auto hostState = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize()))
+        if (const auto* component = hostState->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
 juce::AudioBuffer<float> process (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                   int blockSize)
 {

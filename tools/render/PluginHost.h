@@ -32,6 +32,9 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, i
 // project) the way a VST3 host restores a component's state.
 void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob);
 
+// The state blob a VST3 instance saved of its own, as the host keeps it.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& instance);
+
 // prepareToPlay as a host calls it, with the latency of this preparation
 // read back.
 void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
