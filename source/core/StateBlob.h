@@ -20,11 +20,12 @@ struct RestoredState
 
 // The parameter tree held by a blob, its format version taken off, or a null
 // tree when the blob is not one of ours (text that is not canonical UTF-8, a
-// document type, processing instructions or deep nesting included). PARAM elements without a known ID are dropped, the
-// others keep only their ID and value; values are clamped into their range,
-// and a value that is not a finite number is replaced by the parameter's
-// current value. A parameter added since the blob was saved gets the value it
-// had before it existed, where that differs from its default.
+// document type, processing instructions or deep nesting included). PARAM
+// elements without a known ID are dropped, the others keep only their ID and
+// value; values are clamped into their range, and a value that is not a
+// finite number is replaced by the parameter's current value. A parameter
+// added since the blob was saved gets the value it had before it existed,
+// where that differs from its default.
 RestoredState readStateBlob (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters);
 
 } // namespace grumvale

@@ -15,7 +15,7 @@ namespace grumvale::stateformat
 // out predates it and takes the value it had before it existed.
 inline constexpr int unversioned = 1;
 
-// The root carries its version.
+// Format 1 with its number on the root.
 inline constexpr int current = 2;
 
 inline constexpr const char* versionAttribute = "formatVersion";
