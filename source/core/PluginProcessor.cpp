@@ -179,7 +179,8 @@ void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = grumvale::readStateBlob (data, sizeInBytes, parameters);
+    auto restored = grumvale::readStateBlob (data, sizeInBytes, parameters);
+    auto& xml = restored.tree;
     if (xml == nullptr)
     {
         // The defaults stay; the window tells the user once. A host with
@@ -191,12 +192,15 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // Blobs from before the window could be resized open it at its design size.
     setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
-    xml->removeAttribute (editorScaleAttribute);
     const auto presetSession = PresetManager::takeSession (*xml);
-    const auto slotSession = grumvale::SettingsSlots::takeSession (*xml);
+    const auto slotSession = grumvale::SettingsSlots::takeSession (*xml, restored.fromNewerVersion);
+    // The tree holds parameters only: what else a later Grumvale put on the
+    // root is not carried into this build's saves.
+    xml->removeAllAttributes();
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
     presets.restoreSession (presetSession);
     slots.restoreSession (slotSession);
+    newerStateRestored.store (restored.fromNewerVersion);
 
     // A restored session gives every engine its own quality, whichever
     // quality parameter changed last.

@@ -87,6 +87,9 @@ public:
     // True once after the host restored a state that could not be read.
     bool takeUnreadableStateNotice() noexcept { return unreadableStateRestored.exchange (false); }
 
+    // True once after the host restored a state a later Grumvale saved.
+    bool takeNewerStateNotice() noexcept { return newerStateRestored.exchange (false); }
+
     // The presets and the current one, which the session keeps.
     PresetManager& getPresetManager() noexcept { return presets; }
 
@@ -115,7 +118,7 @@ private:
     grumvale::ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
 
     std::atomic<double> preparedSampleRate { 0.0 };
-    std::atomic<bool> unreadableStateRestored { false };
+    std::atomic<bool> unreadableStateRestored { false }, newerStateRestored { false };
     int preparedBlockSize = 0;
 
     // Whether a block went through since the last preparation; until one

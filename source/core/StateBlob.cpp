@@ -1,6 +1,7 @@
 #include "core/StateBlob.h"
 
 #include "core/ParameterTable.h"
+#include "core/StateFormat.h"
 #include "core/UntrustedXml.h"
 #include "core/Utf8.h"
 
@@ -98,22 +99,28 @@ bool isSafeToParse (const void* data, int sizeInBytes)
 void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destination)
 {
     if (const auto xml = state.createXml())
+    {
+        stateformat::stampCurrentVersion (*xml);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
 }
 
-std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes,
-                                                 const juce::AudioProcessorValueTreeState& parameters)
+RestoredState readStateBlob (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
 {
     if (data == nullptr || sizeInBytes <= 8 || ! isSafeToParse (data, sizeInBytes))
-        return nullptr;
+        return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
-        return nullptr;
+        return {};
+
+    // The writer stamps the version afresh; the tree never holds it.
+    const auto version = stateformat::versionOf (*xml);
+    xml->removeAttribute (stateformat::versionAttribute);
 
     addParametersTheStatePredates (*xml, sanitiseParameterElements (*xml, parameters));
-    return xml;
+    return { std::move (xml), stateformat::isNewerThanThisBuild (version) };
 }
 
 } // namespace grumvale

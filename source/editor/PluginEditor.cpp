@@ -77,6 +77,8 @@ void GrumvaleAudioProcessorEditor::timerCallback()
         prompts.reportProblem ("Session Not Restored",
                                "The host gave Grumvale saved settings it cannot read, so the defaults are in force. "
                                "The manual's troubleshooting section says more.");
+    if (processor.takeNewerStateNotice())
+        prompts.reportNewerVersion ("This session");
 }
 
 bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -84,6 +84,8 @@ void PresetBar::afterPresetAction (const juce::Result& result)
     showPresetName();
     if (result.failed())
         prompts.reportProblem ("Preset Not Loaded", result.getErrorMessage());
+    if (presetManager.takeNewerFileNotice())
+        prompts.reportNewerVersion ("\"" + presetManager.getCurrentPresetName() + "\"");
 
     juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PresetBar> (this)] {
         if (weakThis != nullptr)
@@ -116,10 +118,10 @@ void PresetBar::openLoadPresetChooser()
 void PresetBar::loadChosenFile (const juce::File& file)
 {
     juce::String whyNot;
-    if (const auto values = presetfile::read (file, whyNot))
+    if (const auto preset = presetfile::read (file, whyNot))
     {
         afterPresetAction (history.asOneStep ([&] {
-            presetManager.applyPresetFile (file, *values);
+            presetManager.applyPresetFile (file, *preset);
             return juce::Result::ok();
         }));
     }

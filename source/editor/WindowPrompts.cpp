@@ -20,4 +20,11 @@ WindowPrompts::WindowPrompts (juce::Component& window)
     };
 }
 
+void WindowPrompts::reportNewerVersion (const juce::String& whatWasLoaded) const
+{
+    reportProblem ("Saved by a Newer Grumvale",
+                   whatWasLoaded + " was saved by a newer version of Grumvale. The settings this version has are "
+                                   "loaded; the others are left out, and saving here drops them.");
+}
+
 } // namespace grumvale

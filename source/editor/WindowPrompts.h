@@ -18,6 +18,9 @@ public:
     // Calls `replace` only once the user agreed to overwrite `file`.
     std::function<void (const juce::File& file, std::function<void()> replace)> confirmReplace;
     std::function<void (const juce::String& title, const juce::String& message)> reportProblem;
+
+    // `whatWasLoaded` (a session, a preset) was saved by a later Grumvale.
+    void reportNewerVersion (const juce::String& whatWasLoaded) const;
 };
 
 } // namespace grumvale

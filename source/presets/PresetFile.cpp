@@ -1,5 +1,6 @@
 #include "presets/PresetFile.h"
 
+#include "core/StateFormat.h"
 #include "core/UntrustedXml.h"
 #include "core/Utf8.h"
 
@@ -67,6 +68,13 @@ Values valuesOf (const juce::XmlElement& root)
             values[(size_t) index] = sanitisedPlainValue (index, *number, spec.defaultValue);
     }
     return values;
+}
+
+std::optional<Preset> presetOf (const std::unique_ptr<juce::XmlElement>& root)
+{
+    if (root == nullptr)
+        return std::nullopt;
+    return Preset { valuesOf (*root), stateformat::isNewerThanThisBuild (stateformat::versionOf (*root)) };
 }
 } // namespace
 
@@ -142,16 +150,14 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, juce::St
     return parseDocument (utf8::fileText (bytes->getData(), (int) bytes->getSize()), whyNot);
 }
 
-std::optional<Values> parse (const juce::String& text, juce::String& whyNot)
+std::optional<Preset> parse (const juce::String& text, juce::String& whyNot)
 {
-    const auto root = parseDocument (text, whyNot);
-    return root != nullptr ? std::optional<Values> (valuesOf (*root)) : std::nullopt;
+    return presetOf (parseDocument (text, whyNot));
 }
 
-std::optional<Values> read (const juce::File& file, juce::String& whyNot)
+std::optional<Preset> read (const juce::File& file, juce::String& whyNot)
 {
-    const auto root = readDocument (file, whyNot);
-    return root != nullptr ? std::optional<Values> (valuesOf (*root)) : std::nullopt;
+    return presetOf (readDocument (file, whyNot));
 }
 
 juce::File withExtension (const juce::File& file)
@@ -164,6 +170,7 @@ juce::Result write (const juce::ValueTree& state, const juce::File& file)
     const auto xml = state.createXml();
     if (xml == nullptr)
         return juce::Result::fail ("The settings could not be turned into a preset.");
+    stateformat::stampCurrentVersion (*xml);
 
     juce::TemporaryFile temporary (file);
     if (! temporary.getFile().replaceWithText (xml->toString()))

@@ -36,17 +36,24 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce:
 // The same for a file: its name must end in ".grmv" and it may hold at most 1 MiB.
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File&, juce::String& whyNot);
 
-// The values a preset's text describes, or nothing, with the reason in `whyNot`.
-std::optional<Values> parse (const juce::String& text, juce::String& whyNot);
+struct Preset
+{
+    Values values;
+    // A later Grumvale wrote it: parameters this build lacks were left out.
+    bool fromNewerVersion = false;
+};
 
-// The values of a preset file.
-std::optional<Values> read (const juce::File&, juce::String& whyNot);
+// What a preset's text describes, or nothing, with the reason in `whyNot`.
+std::optional<Preset> parse (const juce::String& text, juce::String& whyNot);
+
+// What a preset file describes.
+std::optional<Preset> read (const juce::File&, juce::String& whyNot);
 
 // The file with ".grmv" added unless its name already ends so (in any case).
 juce::File withExtension (const juce::File&);
 
-// Writes the tree's state as a preset, replacing the file only once the whole
-// text is written.
+// Writes the tree's state as a preset in the current format, replacing the
+// file only once the whole text is written.
 juce::Result write (const juce::ValueTree& state, const juce::File&);
 
 } // namespace grumvale::presetfile

@@ -182,11 +182,11 @@ bool PresetManager::loadFactoryPreset (int index)
 
     const auto& preset = presets[(size_t) index];
     juce::String whyNot;
-    const auto values = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
-    if (! values.has_value())
+    const auto contents = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
+    if (! contents.has_value())
         return false;
 
-    apply (*values);
+    apply (contents->values);
     becomeCurrent (preset.name, index);
     return true;
 }
@@ -239,17 +239,18 @@ juce::Result PresetManager::previousPreset()
 juce::Result PresetManager::loadPresetFile (const juce::File& file)
 {
     juce::String whyNot;
-    const auto values = grumvale::presetfile::read (file, whyNot);
-    if (! values.has_value())
+    const auto preset = grumvale::presetfile::read (file, whyNot);
+    if (! preset.has_value())
         return juce::Result::fail (whyNot);
 
-    applyPresetFile (file, *values);
+    applyPresetFile (file, *preset);
     return juce::Result::ok();
 }
 
-void PresetManager::applyPresetFile (const juce::File& file, const grumvale::presetfile::Values& values)
+void PresetManager::applyPresetFile (const juce::File& file, const grumvale::presetfile::Preset& preset)
 {
-    apply (values);
+    apply (preset.values);
+    newerFileApplied.store (preset.fromNewerVersion);
     becomeCurrent (file.getFileNameWithoutExtension(), -1);
     const std::lock_guard<std::mutex> lock (sessionLock);
     presetDirectory = file.getParentDirectory();

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <mutex>
 
 // Loads, saves, steps through and resets presets for one plug-in instance.
@@ -50,8 +51,11 @@ public:
     juce::Result loadPresetFile (const juce::File&);
     juce::Result savePresetFile (const juce::File&);
 
-    // Applies values already read from a file the user picked.
-    void applyPresetFile (const juce::File&, const grumvale::presetfile::Values&);
+    // Applies a preset already read from a file the user picked.
+    void applyPresetFile (const juce::File&, const grumvale::presetfile::Preset&);
+
+    // True once after a preset file a later Grumvale saved was applied.
+    bool takeNewerFileNotice() noexcept { return newerFileApplied.exchange (false); }
 
     juce::StringArray getFactoryPresetNames() const;
     // The ".grmv" files of the preset folder, sorted by name; scanned on each call.
@@ -95,4 +99,5 @@ private:
     bool movedBeforeRestore = false;
     grumvale::ParameterSnapshot presetValues {};
     juce::File presetFolder, presetDirectory;
+    std::atomic<bool> newerFileApplied { false };
 };

@@ -10,10 +10,11 @@ namespace
 const juce::Identifier activeSlotAttribute { "abSlot" }, waitingSlotAttribute { "abWaiting" };
 
 // Parameters are only ever appended: a list saved before some were added
-// names all the others, and those take the values they had back then.
-bool listsEveryParameterItsStateKnew (int count)
+// names all the others, and those take the values they had back then; a list
+// from a later Grumvale starts with this build's.
+bool listsEveryParameterItsStateKnew (int count, bool fromNewerVersion)
 {
-    if (count <= 0 || count > numParameters)
+    if (count <= 0 || (count > numParameters && ! fromNewerVersion))
         return false;
     for (int i = count; i < numParameters; ++i)
         if (! parameterTable[(size_t) i].valueInOlderStates.has_value())
@@ -79,7 +80,7 @@ void SettingsSlots::writeSession (juce::ValueTree& state) const
     state.setProperty (waitingSlotAttribute, values.joinIntoString (" "), nullptr);
 }
 
-SettingsSlots::Session SettingsSlots::takeSession (juce::XmlElement& state)
+SettingsSlots::Session SettingsSlots::takeSession (juce::XmlElement& state, bool fromNewerVersion)
 {
     Session session;
     session.active = state.getIntAttribute (activeSlotAttribute) == 1 ? b : a;
@@ -87,7 +88,7 @@ SettingsSlots::Session SettingsSlots::takeSession (juce::XmlElement& state)
     juce::StringArray values;
     values.addTokens (state.getStringAttribute (waitingSlotAttribute), " ", {});
     values.removeEmptyStrings();
-    if (listsEveryParameterItsStateKnew (values.size()))
+    if (listsEveryParameterItsStateKnew (values.size(), fromNewerVersion))
     {
         session.hasWaiting = true;
         for (int i = 0; i < numParameters; ++i)

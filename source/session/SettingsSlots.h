@@ -36,8 +36,9 @@ public:
         ParameterSnapshot waiting {};
     };
     // Read and removed before the parameters are restored; a state without
-    // them (or with a damaged list) has both slots alike.
-    static Session takeSession (juce::XmlElement& state);
+    // them (or with a damaged list) has both slots alike. A later Grumvale's
+    // list may name parameters this build lacks.
+    static Session takeSession (juce::XmlElement& state, bool fromNewerVersion);
     void restoreSession (const Session&);
 
 private:

@@ -21,11 +21,11 @@ int fuzz::presetFile (const std::uint8_t* data, std::size_t size)
     expect (file.replaceWithData (data, size), "the fuzz input can be written to a temporary file");
 
     juce::String windowWhyNot;
-    const auto values = grumvale::presetfile::read (file, windowWhyNot);
-    expect (values.has_value() || windowWhyNot.isNotEmpty(), "the window says why it refuses a preset");
-    if (values.has_value())
+    const auto preset = grumvale::presetfile::read (file, windowWhyNot);
+    expect (preset.has_value() || windowWhyNot.isNotEmpty(), "the window says why it refuses a preset");
+    if (preset.has_value())
         for (int i = 0; i < grumvale::numParameters; ++i)
-            expect (isUsableValue (i, (*values)[(size_t) i]), "the window loads only finite values in range");
+            expect (isUsableValue (i, preset->values[(size_t) i]), "the window loads only finite values in range");
 
     juce::String renderWhyNot;
     const auto settings = readPresetSettings (file, renderWhyNot);
@@ -37,7 +37,7 @@ int fuzz::presetFile (const std::uint8_t* data, std::size_t size)
 
     // The render tool refuses what the window would repair, so what it
     // accepts it must render exactly as the window loads it.
-    expect (values.has_value(), "a preset the render tool accepts also loads in the window");
+    expect (preset.has_value(), "a preset the render tool accepts also loads in the window");
     expect (settings->size() == (size_t) grumvale::numParameters, "the render tool sets every parameter");
     for (int i = 0; i < grumvale::numParameters; ++i)
     {
@@ -46,7 +46,7 @@ int fuzz::presetFile (const std::uint8_t* data, std::size_t size)
         expect (isUsableValue (i, setting.plainValue), "the render tool sets only finite values in range");
         expect (isWholeWhereItMustBe (i, setting.plainValue),
                 "the render tool sets choices, switches and integers to whole numbers");
-        expect (setting.plainValue == (*values)[(size_t) i], "the render tool renders what the window loads");
+        expect (setting.plainValue == preset->values[(size_t) i], "the render tool renders what the window loads");
     }
     return 0;
 }

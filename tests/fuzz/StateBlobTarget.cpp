@@ -70,7 +70,7 @@ int fuzz::stateBlob (const std::uint8_t* data, std::size_t size)
     parameters.replaceState (juce::ValueTree (parameters.state.getType()));
 
     const auto length = (int) std::min (size, (std::size_t) std::numeric_limits<int>::max());
-    const auto state = grumvale::readStateBlob (data, length, parameters);
+    const auto state = grumvale::readStateBlob (data, length, parameters).tree;
     if (state == nullptr)
         return 0;
 
@@ -81,7 +81,8 @@ int fuzz::stateBlob (const std::uint8_t* data, std::size_t size)
     juce::MemoryBlock saved;
     grumvale::writeStateBlob (parameters.copyState(), saved);
     const auto reread = grumvale::readStateBlob (saved.getData(), (int) saved.getSize(), parameters);
-    expect (reread != nullptr, "a saved session reads back");
-    expect (restore (parameters, *reread) == restored, "a saved session reads back to the same values");
+    expect (reread.tree != nullptr, "a saved session reads back");
+    expect (! reread.fromNewerVersion, "a saved session is in this build's format");
+    expect (restore (parameters, *reread.tree) == restored, "a saved session reads back to the same values");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "editor/PopupControls.h"
 #include "gui/GuiTestSupport.h"
 #include "layout/WindowLayout.h"
+#include "support/LaterFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -554,6 +555,43 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
     processor.setStateInformation (nullptr, 0);
     editor->timerCallback();
     EXPECT_EQ (problems.size(), 1) << "an empty restore is not a damaged one";
+}
+
+// A session or a preset a later Grumvale saved loads what this build knows;
+// the window says so once for each, naming the preset, and not for the
+// presets of this build loaded after it.
+TEST_F (EditorWithPresets, ALaterGrumvalesSessionOrPresetIsReportedOnce)
+{
+    editor.reset();
+    GrumvaleAudioProcessor later;
+    auto* mix = later.parameters.getParameter ("subEngineMix");
+    mix->setValueNotifyingHost (mix->convertTo0to1 (35.0f));
+    const auto blob = laterformat::stateBlob (later, "3");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (plain ("subEngineMix"), 35.0f);
+
+    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+    juce::StringArray messages;
+    editor->getPrompts().reportProblem = [&] (const juce::String& title, const juce::String& message) {
+        messages.add (title + ": " + message);
+    };
+    editor->timerCallback();
+    editor->timerCallback();
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].startsWith ("Saved by a Newer Grumvale: This session was saved by a newer version")) << messages[0];
+
+    const auto file = laterformat::presetFile (later, folder.getFile().getChildFile ("From Tomorrow.grmv"), "3");
+    editor->getPresetBar().loadChosenFile (file);
+    ASSERT_EQ (messages.size(), 2);
+    EXPECT_TRUE (messages[1].contains ("\"From Tomorrow\" was saved by a newer version")) << messages[1];
+
+    mix->setValueNotifyingHost (mix->convertTo0to1 (60.0f));
+    const auto current = folder.getFile().getChildFile ("From Today.grmv");
+    ASSERT_TRUE (grumvale::presetfile::write (later.parameters.copyState(), current).wasOk());
+    editor->getPresetBar().loadChosenFile (current);
+    editor->timerCallback();
+    EXPECT_EQ (plain ("subEngineMix"), 60.0f);
+    EXPECT_EQ (messages.size(), 2);
 }
 
 // A cache folder that cannot be made: the window says so, and opens nothing.

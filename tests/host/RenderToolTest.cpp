@@ -72,10 +72,10 @@ protected:
         return audio;
     }
 
-    juce::File writePreset (const juce::String& name, const juce::String& params)
+    juce::File writePreset (const juce::String& name, const juce::String& params, const juce::String& rootAttributes = {})
     {
         auto file = directory.getChildFile (name);
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS>" + params + "</PARAMS>");
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS" + rootAttributes + ">" + params + "</PARAMS>");
         return file;
     }
 
@@ -238,6 +238,7 @@ TEST_F (RenderTool, RefusesPresetsTheWindowWouldQuietlyRepair)
         const char* what;
         juce::String params;
         const char* message;
+        juce::String rootAttributes {};
     };
 
     const Case cases[] = {
@@ -252,12 +253,14 @@ TEST_F (RenderTool, RefusesPresetsTheWindowWouldQuietlyRepair)
         { "below range", R"(<PARAM id="subEngineSpd" value="4"/>)", "outside its range" },
         { "choice between items", R"(<PARAM id="oversample" value="1.5"/>)", "outside its range" },
         { "other element", R"(<PARAM id="mix" value="50"/><PRESET name="x"/>)", "unexpected element <PRESET>" },
+        { "a later Grumvale's parameter", R"(<PARAM id="mix" value="50"/><PARAM id="subEngineDrive" value="7"/>)",
+          "unknown parameter ID \"subEngineDrive\" (a newer Grumvale saved it", R"( formatVersion="3")" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto preset = writePreset ("bad.grmv", c.params);
+        const auto preset = writePreset ("bad.grmv", c.params, c.rootAttributes);
         const auto result = runRender ({ "--preset", preset.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
         EXPECT_NE (result.exitCode, 0);
         EXPECT_TRUE (result.output.contains ("refused")) << result.output;

@@ -49,7 +49,7 @@ protected:
 TEST (PresetFile, ParsesKnownFiniteValuesAndDropsTheRest)
 {
     juce::String whyNot;
-    const auto values = presetfile::parse (presetText (R"(
+    const auto preset = presetfile::parse (presetText (R"(
         <PARAM id="mix" value="40"/>
         <PARAM id="mix" value="90"/>
         <PARAM id="bassStackMix" value="nan"/>
@@ -60,15 +60,16 @@ TEST (PresetFile, ParsesKnownFiniteValuesAndDropsTheRest)
         <PARAM id="noSuchParameter" value="5"/>
         <NOTPARAM id="output" value="5"/>)"), whyNot);
 
-    ASSERT_TRUE (values.has_value()) << whyNot;
-    EXPECT_EQ (valueOf (*values, "mix"), 40.0f) << "the first of two entries counts";
-    EXPECT_EQ (valueOf (*values, "bassStackMix"), 0.0f) << "not a number: the default";
-    EXPECT_EQ (valueOf (*values, "subEngineMix"), 100.0f) << "clamped to the range";
-    EXPECT_EQ (valueOf (*values, "input"), -24.0f);
-    EXPECT_EQ (valueOf (*values, "wobblerRate"), 3.0f);
-    EXPECT_EQ (valueOf (*values, "shakerDepth"), 100.0f);
-    EXPECT_EQ (valueOf (*values, "output"), 0.0f);
-    EXPECT_EQ (valueOf (*values, "monoFreq"), 120.0f) << "missing: the default";
+    ASSERT_TRUE (preset.has_value()) << whyNot;
+    const auto& values = preset->values;
+    EXPECT_EQ (valueOf (values, "mix"), 40.0f) << "the first of two entries counts";
+    EXPECT_EQ (valueOf (values, "bassStackMix"), 0.0f) << "not a number: the default";
+    EXPECT_EQ (valueOf (values, "subEngineMix"), 100.0f) << "clamped to the range";
+    EXPECT_EQ (valueOf (values, "input"), -24.0f);
+    EXPECT_EQ (valueOf (values, "wobblerRate"), 3.0f);
+    EXPECT_EQ (valueOf (values, "shakerDepth"), 100.0f);
+    EXPECT_EQ (valueOf (values, "output"), 0.0f);
+    EXPECT_EQ (valueOf (values, "monoFreq"), 120.0f) << "missing: the default";
 }
 
 TEST_F (PresetFolder, UnusableFilesChangeNothingAndSayWhy)

@@ -8,5 +8,6 @@
 // the reason, so that it never renders settings other than the ones written.
 // The result holds every parameter in table order: those the preset does not
 // name at their defaults (or at the value they had before they existed), as
-// loading it in the window gives.
+// loading it in the window gives. A preset from a later Grumvale is rendered
+// when everything in it is known; a refusal of one says where it came from.
 std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (const juce::File&, juce::String& whyNot);

@@ -211,18 +211,19 @@ bool evaluatePresets (const juce::File& plugin, const juce::AudioBuffer<float>& 
     for (const auto& preset : PresetManager::factoryPresets())
     {
         juce::String whyNot;
-        const auto values = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
-        if (! values.has_value())
+        const auto contents = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
+        if (! contents.has_value())
         {
             error = preset.name + ": " + whyNot;
             return false;
         }
-        if ((*values)[(size_t) grumvale::indexOf ("subEngineMix")] <= 0.5f)
+        const auto& values = contents->values;
+        if (values[(size_t) grumvale::indexOf ("subEngineMix")] <= 0.5f)
             continue;
 
         Settings settings;
         for (int i = 0; i < grumvale::numParameters; ++i)
-            settings.emplace_back (i, (*values)[(size_t) i]);
+            settings.emplace_back (i, values[(size_t) i]);
 
         pluginhost::RenderSummary alone, whole;
         const auto voice = render (plugin, input, withSetting (withSetting (settings, "subEngineSolo", 1.0f), "mix", 100.0f), alone, error);
@@ -230,7 +231,7 @@ bool evaluatePresets (const juce::File& plugin, const juce::AudioBuffer<float>& 
         if (! voice.has_value() || ! output.has_value())
             return false;
 
-        std::cout << "  " << preset.name << " (Follow " << (*values)[(size_t) grumvale::indexOf ("subEngineFollow")] << " %): "
+        std::cout << "  " << preset.name << " (Follow " << values[(size_t) grumvale::indexOf ("subEngineFollow")] << " %): "
                   << voiceLevels (input, *voice, notes).summary() << "\n    everything it plays: " << loudness (input, *output, whole)
                   << "\n";
     }
