@@ -115,44 +115,87 @@ TEST (OctaveMeasures, PitchMeterSeesALaggingVibrato)
 
 // Plucks at alternating levels: a flawless layer 8 ms late reads 8 ms late
 // at every judged pluck; a steady tone in their place skipped every attack.
+// Ten plucks 0.4 s apart, A1 and D2 in turn at 0 and -6 dB, and their flawless octave.
+struct PluckTrain
+{
+    static constexpr double spacing = 0.4, start = 0.3;
+    static constexpr int count = 10;
+    std::vector<octavemeasures::PluckMark> marks;
+    int length = 0;
+    std::vector<float> input, flawless;
+
+    PluckTrain()
+    {
+        std::vector<octavesignals::Pluck> train;
+        for (int i = 0; i < count; ++i)
+        {
+            const double hz = i % 2 == 0 ? 55.0 : 73.4;
+            train.push_back ({ start + i * spacing, hz, i % 2 == 0 ? 0.25 : 0.125 });
+            if (i > 0)
+                marks.push_back ({ (int) ((start + i * spacing) * rate), (int) ((start + (i + 1) * spacing) * rate), hz });
+        }
+        length = (int) ((start + (count + 1) * spacing) * rate);
+        input = octavesignals::plucks (train, length, rate);
+        flawless = octavesignals::plucks (train, length, rate, 0.5);
+    }
+
+    // The flawless layer moved by `samples` (later when positive).
+    std::vector<float> shifted (int samples) const
+    {
+        std::vector<float> x ((size_t) length, 0.0f);
+        for (int i = 0; i < length; ++i)
+            if (i - samples >= 0 && i - samples < length)
+                x[(size_t) i] = flawless[(size_t) (i - samples)];
+        return x;
+    }
+};
+
 TEST (OctaveMeasures, PluckOnsetsReadALateLayerAndSkippedAttacks)
 {
-    constexpr double spacing = 0.4, start = 0.3;
-    constexpr int count = 10, lateSamples = 384;
-    std::vector<octavesignals::Pluck> train;
-    std::vector<octavemeasures::PluckMark> marks;
-    for (int i = 0; i < count; ++i)
-    {
-        const double hz = i % 2 == 0 ? 55.0 : 73.4;
-        train.push_back ({ start + i * spacing, hz, i % 2 == 0 ? 0.25 : 0.125 });
-        if (i > 0)
-            marks.push_back ({ (int) ((start + i * spacing) * rate), (int) ((start + (i + 1) * spacing) * rate), hz });
-    }
-    const int length = (int) ((start + (count + 1) * spacing) * rate);
-    const auto input = octavesignals::plucks (train, length, rate);
-
-    const auto flawless = octavesignals::plucks (train, length, rate, 0.5);
-    std::vector<float> late ((size_t) length, 0.0f);
-    std::copy (flawless.begin(), flawless.end() - lateSamples, late.begin() + lateSamples);
-    const auto steady = tone (octavesignals::steadyPitch (55.0, length), 0.25);
+    const PluckTrain t;
+    constexpr int lateSamples = 384;
+    const auto late = t.shifted (lateSamples);
+    const auto steady = tone (octavesignals::steadyPitch (55.0, t.length), 0.25);
 
     int judged = 0;
-    for (const auto& o : octavemeasures::pluckOnsets (input.data(), late.data(), length, rate, marks, 0.5))
+    for (const auto& o : octavemeasures::pluckOnsets (t.input.data(), late.data(), t.length, rate, t.marks, 0.5))
         if (o.kind != octavemeasures::PluckOnset::Kind::unclear)
         {
             ++judged;
             EXPECT_EQ (o.kind, octavemeasures::PluckOnset::Kind::measured);
             EXPECT_NEAR (o.lateMs, 8.0, 1.5);
         }
-    EXPECT_GE (judged, count / 2 - 1);
+    EXPECT_GE (judged, PluckTrain::count / 2 - 1);
 
     int skipped = 0;
-    for (const auto& o : octavemeasures::pluckOnsets (input.data(), steady.data(), length, rate, marks, 0.25))
+    for (const auto& o : octavemeasures::pluckOnsets (t.input.data(), steady.data(), t.length, rate, t.marks, 0.25))
     {
         EXPECT_NE (o.kind, octavemeasures::PluckOnset::Kind::measured);
         skipped += o.kind == octavemeasures::PluckOnset::Kind::skipped ? 1 : 0;
     }
-    EXPECT_GE (skipped, count / 2 - 1);
+    EXPECT_GE (skipped, PluckTrain::count / 2 - 1);
+}
+
+// Against the flawless layer every pluck is judged, to the sample, and a
+// layer late by a whole period of the note is told from one on time.
+TEST (OctaveMeasures, PluckShiftsReadEveryPluckAgainstTheFlawlessLayer)
+{
+    const PluckTrain t;
+    const int a1Period = (int) std::lround (rate / 27.5);
+    for (const int shift : { 0, 384, -144, a1Period })
+    {
+        SCOPED_TRACE ("layer moved by " + std::to_string (shift) + " samples");
+        const auto layer = t.shifted (shift);
+        for (const auto& o : octavemeasures::pluckShifts (layer.data(), t.flawless.data(), t.length, rate, t.marks, 0.5))
+        {
+            ASSERT_EQ (o.kind, octavemeasures::PluckOnset::Kind::measured);
+            EXPECT_NEAR (o.lateMs, 1000.0 * shift / rate, 0.05);
+        }
+    }
+
+    const auto steady = tone (octavesignals::steadyPitch (27.5, t.length), 0.25);
+    for (const auto& o : octavemeasures::pluckShifts (steady.data(), t.flawless.data(), t.length, rate, t.marks, 0.5))
+        EXPECT_EQ (o.kind, octavemeasures::PluckOnset::Kind::skipped);
 }
 
 // The reference for noise: the signal itself read slower, with no seams.

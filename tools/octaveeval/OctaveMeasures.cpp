@@ -116,6 +116,59 @@ std::vector<PluckOnset> pluckOnsets (const float* input, const float* layer, int
     return onsets;
 }
 
+std::vector<PluckOnset> pluckShifts (const float* layer, const float* flawless, int count, double sampleRate,
+                                     const std::vector<PluckMark>& marks, double lowestRatio)
+{
+    constexpr double leadSeconds = 0.002, shortestSeconds = 0.02, periods = 1.5, earliestSeconds = -0.015, latestSeconds = 0.045;
+    constexpr double shortestNoteSeconds = 0.01, skippedShare = 0.5;
+    constexpr int coarseStep = 4;
+    const auto samples = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
+
+    std::vector<PluckOnset> onsets;
+    for (const auto& mark : marks)
+    {
+        PluckOnset onset;
+        const int from = mark.at - samples (leadSeconds);
+        const int to = std::min ({ mark.at + std::max (samples (shortestSeconds), (int) std::lround (periods * sampleRate / (mark.hz * lowestRatio))),
+                                   mark.next - samples (0.001), count - samples (latestSeconds) });
+        const int earliest = samples (earliestSeconds), latest = samples (latestSeconds);
+        if (mark.next - mark.at < samples (shortestNoteSeconds) || from + earliest < 0 || to <= from)
+        {
+            onsets.push_back (onset);
+            continue;
+        }
+
+        double energy = 0.0;
+        for (int t = from; t < to; ++t)
+            energy += (double) flawless[t] * flawless[t];
+        const auto mismatch = [&] (int shift)
+        {
+            double sum = 0.0;
+            for (int t = from; t < to; ++t)
+            {
+                const double d = (double) layer[t + shift] - flawless[t];
+                sum += d * d;
+            }
+            return sum / std::max (energy, 1.0e-30);
+        };
+
+        int best = earliest;
+        double bestMismatch = std::numeric_limits<double>::max();
+        for (int shift = earliest; shift <= latest; shift += coarseStep)
+            if (const double m = mismatch (shift); m < bestMismatch)
+                bestMismatch = m, best = shift;
+        for (int shift = best - coarseStep + 1; shift < best + coarseStep; ++shift)
+            if (const double m = mismatch (shift); m < bestMismatch)
+                bestMismatch = m, best = shift;
+
+        onset.kind = bestMismatch > skippedShare ? PluckOnset::Kind::skipped : PluckOnset::Kind::measured;
+        onset.lateMs = 1000.0 * best / sampleRate;
+        onset.inputRiseDb = onset.layerRiseDb = 0.0;
+        onsets.push_back (onset);
+    }
+    return onsets;
+}
+
 double offPartialShareDb (const float* x, int count, double sampleRate, const std::vector<double>& partials,
                           double lowHz, double highHz, double bandHz)
 {

@@ -74,6 +74,20 @@ struct PluckOnset
 std::vector<PluckOnset> pluckOnsets (const float* input, const float* layer, int count, double sampleRate,
                                      const std::vector<PluckMark>& marks, double lowestRatio);
 
+// Where a layer's note starts against a flawless layer of the same plucks
+// (the synthesis at the layer's pitch), per pluck: the shift that lays the
+// layer best over the flawless one from 2 ms before the pluck to a period and
+// a half of the lowest layer after it (at least 20 ms, never into the next
+// pluck). A flawless layer starts each note at its own phase, so a layer
+// whose reading starts with the pluck matches it at that shift, waveform and
+// all, at any pitch; a shift by whole periods matches the note but not the
+// gap before its attack. Shifts from -15 to +45 ms are tried; a layer whose
+// best match leaves over half the flawless layer's energy unmatched never
+// played the attack and skipped it; a pluck closer than 10 ms to the next is
+// unclear.
+std::vector<PluckOnset> pluckShifts (const float* layer, const float* flawless, int count, double sampleRate,
+                                     const std::vector<PluckMark>& marks, double lowestRatio);
+
 // The share, in dB, of the energy between `lowHz` and `highHz` that lies
 // further than `bandHz` from every one of `partials`, under a 4-term
 // Blackman-Harris window. Over two seconds the window's main lobe is 2 Hz

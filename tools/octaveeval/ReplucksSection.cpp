@@ -91,10 +91,21 @@ struct Judgement
     std::string details;
 };
 
+// The synthetic plucks made at the octave's pitch.
+std::vector<float> exactLayer (const PluckedMaterial& p, Setting flawless)
+{
+    return flawlessLayer (flawless, [&p] (double ratio) { return octavesignals::plucks (p.plucks, (int) p.input.size(), sampleRate, ratio); });
+}
+
+// Synthetic plucks are held against their flawless layer, waveform and all;
+// General MIDI lines, which have none, by their level.
 Judgement judge (const Material& m, const std::vector<float>& layer, Setting setting, const std::string& name, bool verbose)
 {
     using Kind = octavemeasures::PluckOnset::Kind;
-    const auto onsets = m.plucked.onsets (layer.data(), setting);
+    const auto onsets = m.plucked.plucks.empty()
+                            ? m.plucked.onsets (layer.data(), setting)
+                            : octavemeasures::pluckShifts (layer.data(), exactLayer (m.plucked, setting).data(), (int) layer.size(),
+                                                           sampleRate, m.plucked.marks, setting.ratios().back());
     Judgement j { std::vector<OnsetTally> (m.groups.size()), {} };
     for (size_t i = 0; i < onsets.size(); ++i)
     {
@@ -117,19 +128,15 @@ std::vector<float> layerOf (const Material& m, Setting setting, const Options& o
     return { layer.audio.getReadPointer (0), layer.audio.getReadPointer (0) + layer.audio.getNumSamples() };
 }
 
-// The synthetic plucks made at the octave's pitch.
-std::vector<float> exactLayer (const PluckedMaterial& p, Setting flawless)
-{
-    return flawlessLayer (flawless, [&p] (double ratio) { return octavesignals::plucks (p.plucks, (int) p.input.size(), sampleRate, ratio); });
-}
-
 } // namespace
 
 void reportReplucks (const Options& options)
 {
-    std::cout << "\nRe-plucks: layer onset against the aligned input's per re-plucked note, late > 0 (ms): halfway in power "
-                 "over two periods of the lowest layer (at least 20 ms); unclear: the input rises by less than 2 dB there, or the note is too short for the window; "
-                 "exact: the synthetic plucks made at the octave's pitch, the measure's own floor\n";
+    std::cout << "\nRe-plucks: layer onset against the aligned input's per re-plucked note, late > 0 (ms). General MIDI lines: "
+                 "halfway in power over two periods of the lowest layer (at least 20 ms); unclear: the input rises by less than 2 dB there, "
+                 "or the note is too short for the window. Synthetic plucks: the shift that lays the layer best over a flawless layer "
+                 "(the plucks made at the octave's pitch) from 2 ms before the pluck to 1.5 periods after; skipped: over half its energy "
+                 "unmatched. exact: the flawless layer itself, the measure's own floor\n";
     const Material materials[] = { generalMidiLines (options), pluckTrains() };
 
     auto header = OnsetTally::header();
