@@ -12,8 +12,7 @@ set -euo pipefail
 bundle="$(cd "$1" && pwd)"
 uri="$2"
 preset_dir="$(cd "$3" && pwd)"
-preset_files=("$preset_dir"/*.grmv)
-[ -e "${preset_files[0]}" ] || { echo "FAIL: no preset files in $preset_dir"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/host-fixture.sh"
 
 for tool in jalv jalv.gtk3 jackd jack_wait sordi; do
   command -v "$tool" > /dev/null || { echo "FAIL: no $tool; scripts/install-deps.sh installs it"; exit 1; }
@@ -26,43 +25,26 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 work="$(mktemp -d)"
-server="grumvale-jalv-$$"
-jackd_pid=""
-cleanup() {
-  [ -z "$jackd_pid" ] || { kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null || true; }
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_jack_server; rm -rf "$work"' EXIT
 
 # Only this bundle, whatever else the machine has installed.
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/"
 export LV2_PATH="$work/lv2"
-# A JACK server of its own, on the dummy driver: no sound card, no realtime
-# rights, no D-Bus, and no clash with another server on the machine.
-export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1
 # GTK without a session bus or a settings daemon.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+start_jack_server "$work"
 
-jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-timeout 20 jack_wait --server "$server" --wait > /dev/null 2>&1 \
-  || { echo "FAIL: the JACK server did not start:"; cat "$work/jackd.log"; exit 1; }
-
-# The presets as the preset files name them: "02 Deep Sub Under Synth.grmv"
-# is the plug-in's second program, the bundle's preset2.
-expected="$work/expected"
-for file in "${preset_files[@]}"; do
-  name="$(basename "$file" .grmv)"
-  echo "$uri:preset$((10#${name%% *})) (${name#* })"
-done | sort > "$expected"
+factory_presets "$preset_dir" > "$work/presets"
+[ -s "$work/presets" ] || { echo "FAIL: no preset files in $preset_dir"; exit 1; }
+awk -F '\t' -v uri="$uri" '{ print uri ":preset" $1 " (" $2 ")" }' "$work/presets" | sort > "$work/expected"
 
 echo "== jalv's console: presets"
 listed="$(printf 'presets\n' | timeout -k 5 60 jalv "$uri" 2> "$work/console.err")" \
   || { fail "jalv's console failed:"; cat "$work/console.err"; }
 grep -E "^(> )?$uri:preset" <<< "$listed" | sed 's/^> //' | sort > "$work/listed"
 cat "$work/listed"
-diff -u "$expected" "$work/listed" > "$work/presets.diff" \
+diff -u "$work/expected" "$work/listed" > "$work/presets.diff" \
   || fail "jalv lists other presets than the preset files:"$'\n'"$(cat "$work/presets.diff")"
 
 # The values a host starts from, where the plug-in reports no change.
@@ -79,7 +61,7 @@ sordi -i turtle -o ntriples "$bundle/dsp.ttl" "file://$bundle/dsp.ttl" \
 # UI have stopped coming, and prints them as "parameter value" lines.
 values_reported_for() {
   local preset="$1" dump="$work/dump" count last=-1 still=0
-  stdbuf -oL jalv.gtk3 --generic-ui --dump --preset "$preset" "$uri" > "$dump" 2> "$work/gtk.err" &
+  stdbuf -oL jalv.gtk3 --generic-ui --dump --preset "$preset" "$uri" < /dev/null > "$dump" 2> "$work/gtk.err" &
   local jalv_pid=$!
   for _ in $(seq 150); do
     sleep 0.2
@@ -111,9 +93,8 @@ values_reported_for() {
 }
 
 echo "== jalv.gtk3 --preset: the values the plug-in reports"
-for file in "${preset_files[@]}"; do
-  name="$(basename "$file" .grmv)"
-  preset="$uri:preset$((10#${name%% *}))"
+while IFS=$'\t' read -r number label file; do
+  preset="$uri:preset$number"
   if ! values_reported_for "$preset" > "$work/reported"; then
     fail "jalv.gtk3 did not run the plug-in with <$preset>"
     continue
@@ -132,9 +113,9 @@ for file in "${preset_files[@]}"; do
           if (have - want > tolerance || want - have > tolerance)
               print "  " id ": jalv shows " shown[id] ", the file holds " part[4]
       }' "$work/reported" "$work/defaults" "$file")"
-  echo "$preset (${name#* }): $(wc -l < "$work/reported") values reported: $(tr '\n' ' ' < "$work/reported")"
+  echo "$preset ($label): $(wc -l < "$work/reported") values reported: $(tr '\n' ' ' < "$work/reported")"
   [ -z "$mismatches" ] || fail "<$preset> in jalv is not ${file##*/}:"$'\n'"$mismatches"
-done
+done < "$work/presets"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all good"
