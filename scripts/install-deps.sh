@@ -12,6 +12,7 @@ packages=(
   libx11-dev xvfb xauth
   dpkg-dev file lintian desktop-file-utils
   lv2-dev sordi lilv-utils
+  jalv jackd2 ardour
 )
 
 sudo_if_needed() {
