@@ -201,12 +201,16 @@ TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
     EXPECT_EQ (harness.processor.getMetering().getOutputLevel (1), 0.0f);
 }
 
+// With every engine on, so that the engines' filters, delays and shifters
+// would carry a non-finite sample on long after the output stage let it go.
 TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
 {
     ProcessorHarness poisoned, clean;
     for (auto* harness : { &poisoned, &clean })
     {
         harness->setPlain ("oversample", 1.0f);
+        for (const char* mix : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
+            harness->setPlain (mix, 100.0f);
         harness->prepare (rate, block);
     }
 

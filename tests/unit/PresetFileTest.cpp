@@ -5,11 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace grumvale;
 
 namespace
 {
 float valueOf (const presetfile::Values& values, std::string_view id) { return values[(size_t) indexOf (id)]; }
+
+// A value in range on the parameter's step, other than its default.
+float awayFromDefault (const ParameterSpec& spec)
+{
+    if (spec.kind != ParameterKind::floating)
+        return spec.defaultValue < spec.maximum ? spec.defaultValue + 1.0f : spec.minimum;
+    const float step = floatParameterInterval;
+    const float third = std::round ((spec.minimum + (spec.maximum - spec.minimum) / 3.0f) / step) * step;
+    return third != spec.defaultValue ? third : third + step;
+}
 
 juce::String presetText (const juce::String& params)
 {
@@ -118,9 +130,10 @@ TEST_F (PresetFolder, EndlessDeviceWithThePresetExtensionIsRejectedAfterOneMebib
 
 TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
 {
-    setPlain ("mix", 42.5f);
-    setPlain ("oversample", 2.0f);
-    setPlain ("shakerRate", 7.25f);
+    // Every parameter away from its default, so that one the file skips
+    // comes back as the default and shows.
+    for (const auto& spec : parameterTable)
+        setPlain (spec.id, awayFromDefault (spec));
 
     ASSERT_TRUE (manager.savePresetFile (folder.getFile().getChildFile ("bass.txt")).wasOk());
     const auto saved = folder.getFile().getChildFile ("bass.grmv");
@@ -133,9 +146,8 @@ TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
     manager.resetToDefault();
     EXPECT_EQ (plain ("mix"), 100.0f);
     ASSERT_TRUE (manager.loadPresetFile (saved).wasOk());
-    EXPECT_FLOAT_EQ (plain ("mix"), 42.5f);
-    EXPECT_FLOAT_EQ (plain ("oversample"), 2.0f);
-    EXPECT_FLOAT_EQ (plain ("shakerRate"), 7.25f);
+    for (const auto& spec : parameterTable)
+        EXPECT_NEAR (plain (spec.id), awayFromDefault (spec), 1.0e-4f) << spec.id;
     EXPECT_EQ (manager.getCurrentPresetName(), "bass");
 
     // A preset without some parameters gives them their defaults.
