@@ -23,10 +23,10 @@ double processCpuSeconds()
 
 void BM_IdlePreparedInstances (benchmark::State& state)
 {
-    std::vector<std::unique_ptr<GrumvaleAudioProcessor>> instances;
+    std::vector<std::unique_ptr<grumvale::GrumvaleAudioProcessor>> instances;
     for (int i = 0; i < state.range (0); ++i)
     {
-        auto& processor = *instances.emplace_back (std::make_unique<GrumvaleAudioProcessor>());
+        auto& processor = *instances.emplace_back (std::make_unique<grumvale::GrumvaleAudioProcessor>());
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
     }

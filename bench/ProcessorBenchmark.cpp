@@ -21,14 +21,14 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
 // Feeds noise, or a sine of `toneHz` when it is above 0.
-void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, double toneHz = 0.0)
+void runProcessor (benchmark::State& state, grumvale::GrumvaleAudioProcessor& processor, double toneHz = 0.0)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -63,7 +63,7 @@ void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, d
 // Oversampling factor 2^order with default parameters (every engine switched out).
 void BM_ProcessorDefaults (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     runProcessor (state, processor);
 }
@@ -72,7 +72,7 @@ BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder")
 // The Bass Stack alone at mix 100; range 1: the octave choice (0 "-1", 2 "-1 & -2").
 void BM_ProcessorBassStack (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     setPlain (processor, "bassStackMix", 100.0f);
     setPlain (processor, "bassStackOct", (float) state.range (1));
@@ -84,7 +84,7 @@ BENCHMARK (BM_ProcessorBassStack)->ArgsProduct ({ { 0, 3 }, { 0, 2 } })->ArgName
 // is at its busiest.
 void BM_ProcessorSubEngine (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "subEngineMix", 100.0f);
     runProcessor (state, processor, 110.0);
 }
@@ -93,7 +93,7 @@ BENCHMARK (BM_ProcessorSubEngine);
 // The Wobbler, the Rumbler and the Shaker at mix 100.
 void BM_ProcessorModulationEngines (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     for (auto* id : { "wobblerMix", "rumblerMix", "shakerMix" })
         setPlain (processor, id, 100.0f);
@@ -104,7 +104,7 @@ BENCHMARK (BM_ProcessorModulationEngines)->DenseRange (0, 3)->ArgName ("oversamp
 // Every engine at mix 100 (the Bass Stack at its default "-1") and the analog stage on.
 void BM_ProcessorAllEngines (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     for (auto* id : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
         setPlain (processor, id, 100.0f);
@@ -143,7 +143,7 @@ std::vector<double> blockTimes (int quality, int octave, int block, const juce::
     constexpr double settleSeconds = 1.0;
     constexpr int timedBlocks = 20000;
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "bassStackQuality", (float) quality);
     setPlain (processor, "bassStackOct", (float) octave);
     setPlain (processor, "bassStackMix", 100.0f);

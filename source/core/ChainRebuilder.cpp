@@ -99,14 +99,7 @@ void ChainRebuilder::request (int order, bool alsoTellHost)
 void ChainRebuilder::service()
 {
     const std::lock_guard<std::recursive_mutex> lock (buildMutex);
-
-    for (auto* configuration = retired.exchange (nullptr, std::memory_order_acquire); configuration != nullptr;)
-    {
-        auto* next = configuration->nextRetired;
-        delete configuration;
-        configuration = next;
-    }
-
+    deleteRetiredLocked();
     section.engines.bassStack.resetIdleShifters();
     buildLocked();
 
@@ -168,7 +161,12 @@ void ChainRebuilder::dropConfigurationsLocked() noexcept
     delete pending.exchange (nullptr);
     delete incoming;
     incoming = nullptr;
-    for (auto* configuration = retired.exchange (nullptr); configuration != nullptr;)
+    deleteRetiredLocked();
+}
+
+void ChainRebuilder::deleteRetiredLocked() noexcept
+{
+    for (auto* configuration = retired.exchange (nullptr, std::memory_order_acquire); configuration != nullptr;)
     {
         auto* next = configuration->nextRetired;
         delete configuration;

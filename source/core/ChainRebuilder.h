@@ -45,11 +45,6 @@ public:
     void beginBlock() noexcept;
     bool endBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Audio thread: wakes the builder to reset the shifters set aside.
-    void wakeBuilder() noexcept { wake.post(); }
-
-    int getLatencyToReport() const noexcept { return latencyToReport.load(); }
-
 private:
     class Builder : public juce::Thread
     {
@@ -75,6 +70,7 @@ private:
     void service();
     void buildLocked();
     void dropConfigurationsLocked() noexcept;
+    void deleteRetiredLocked() noexcept;
     void retire (ChainConfiguration* configuration) noexcept;
 
     EngineSection& section;

@@ -43,9 +43,7 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     // rate once, so that a later change of oversampling allocates nothing.
     const juce::dsp::ProcessSpec largest { sampleRate * (1 << maxOrder), (juce::uint32) (preparedBlockSize << maxOrder),
                                            (juce::uint32) numChannels };
-    engines.wobbler.prepare (largest);
-    engines.rumbler.prepare (largest);
-    engines.shaker.prepare (largest);
+    engines.forEachSeries ([&largest] (auto& engine) { engine.prepare (largest); });
     engines.modulationChain.prepare (largest);
     paddingDelay.prepare (largest);
     paddingDelay.setMaximumDelayInSamples (1 << maxOrder);
@@ -68,11 +66,7 @@ void EngineSection::release()
     for (auto* line : { &cleanDelay, &subEngineDelay, &paddingDelay })
         line->reset();
 
-    engines.bassStack.reset();
-    engines.subEngine.reset();
-    engines.wobbler.reset();
-    engines.rumbler.reset();
-    engines.shaker.reset();
+    engines.forEach ([] (auto& engine) { engine.reset(); });
     engines.modulationChain.reset();
 }
 
@@ -91,14 +85,9 @@ void EngineSection::prepareSeriesEngines (int order) noexcept
     const int factor = 1 << order;
     const juce::dsp::ProcessSpec spec { hostSampleRate * factor, (juce::uint32) (preparedBlockSize * factor),
                                         (juce::uint32) std::max (1, preparedChannels) };
-    engines.wobbler.prepare (spec);
-    engines.rumbler.prepare (spec);
-    engines.shaker.prepare (spec);
+    engines.forEachSeries ([&spec] (auto& engine) { engine.prepare (spec); });
     engines.modulationChain.prepare (spec);
-
-    engines.wobbler.setOversamplingFactor (factor);
-    engines.rumbler.setOversamplingFactor (factor);
-    engines.shaker.setOversamplingFactor (factor);
+    engines.forEachSeries ([factor] (auto& engine) { engine.setOversamplingFactor (factor); });
 }
 
 int EngineSection::latencyFor (int bassLatency, double resamplingLatency) noexcept

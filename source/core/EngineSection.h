@@ -55,6 +55,12 @@ public:
     static int latencyFor (int bassLatency, double resamplingLatency) noexcept;
     int getLatencySamples() const noexcept { return reportedLatency; }
 
+    // The longest latency any setting can give at the prepared rate.
+    int getLongestLatencySamples() const noexcept
+    {
+        return engines.bassStack.getMaximumLatencySamples() + longestResamplingDelay;
+    }
+
     // The order in force (-1 after a change to "Off", as before a
     // preparation) and its oversampler, readable from any thread.
     int getOversamplingOrder() const noexcept { return publishedOrder.load (std::memory_order_acquire); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SpectrumAnalyser.h"
+#include "core/SpectrumAnalyzer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,6 +37,12 @@ public:
     void readInputSpectrum (float* destination) const noexcept { spectra.readInput (destination); }
     void readOutputSpectrum (float* destination) const noexcept { spectra.readOutput (destination); }
 
+    // Message thread, on preparation: the rate the spectra are measured at.
+    void setSampleRate (double rate) noexcept { sampleRate.store (rate, std::memory_order_relaxed); }
+
+    // Any thread: that rate, 0 until the first preparation.
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+
 private:
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept
     {
@@ -46,6 +52,7 @@ private:
 
     std::array<std::atomic<float>, 2> inputLevels {}, outputLevels {};
     SpectrumFeeds spectra;
+    std::atomic<double> sampleRate { 0.0 };
 };
 
 } // namespace grumvale

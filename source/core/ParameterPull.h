@@ -46,9 +46,8 @@ public:
     bool isOn (int index) const noexcept { return plainValue (index) > 0.5f; }
 
 private:
-    void apply (int index, float value, EngineSet& engines) noexcept;
-
     std::array<std::atomic<float>*, numParameters> raw {};
+    std::array<void (*) (EngineSet&, float) noexcept, numParameters> setters {};  // by host index
     std::array<float, numParameters> applied {};  // what the engines hold; audio thread
     std::atomic<bool> fullPushDue { true };
 };

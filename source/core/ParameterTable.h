@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ValueRanges.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -53,7 +55,7 @@ constexpr ParameterSpec floatParam (std::string_view id, std::string_view name, 
 
 constexpr ParameterSpec gainParam (std::string_view id, std::string_view name)
 {
-    return floatParam (id, name, -24.0f, 24.0f, 0.0f);
+    return floatParam (id, name, -maxGainDb, maxGainDb, 0.0f);
 }
 
 constexpr ParameterSpec boolParam (std::string_view id, std::string_view name, bool def)

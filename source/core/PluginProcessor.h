@@ -16,6 +16,9 @@
 
 struct ProcessorInspector;
 
+namespace grumvale
+{
+
 // The plug-in as the host sees it. Each block flows through the parts in
 // the order they are declared below: the parameter pull, the input gain, the
 // engine section, the output stage; the rebuilder swaps parts of the chain
@@ -75,8 +78,8 @@ public:
 
     // What the window shows: the engines' published scopes and LFO phases,
     // the levels and the spectra.
-    const grumvale::EngineSet& getEngines() const noexcept { return section.engines; }
-    const grumvale::Metering& getMetering() const noexcept { return metering; }
+    const EngineSet& getEngines() const noexcept { return section.engines; }
+    const Metering& getMetering() const noexcept { return metering; }
 
     // The host rate of the last preparation, readable from any thread; 0 until
     // the host has prepared the plug-in.
@@ -95,27 +98,29 @@ public:
 
     // The window's undo and redo, and the A/B comparison; both outlive the
     // window, and the slots travel in the state blob.
-    grumvale::EditHistory& getEditHistory() noexcept { return history; }
-    grumvale::SettingsSlots& getSettingsSlots() noexcept { return slots; }
+    EditHistory& getEditHistory() noexcept { return history; }
+    SettingsSlots& getSettingsSlots() noexcept { return slots; }
 
 private:
-    friend struct ProcessorInspector;
+    friend struct ::ProcessorInspector;
 
     // Only for what cannot happen on the audio thread: the rebuilds that
     // oversampling and the Bass Stack's quality need.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // The Bass Stack on its own quality, whichever quality parameter changed last.
+    void requestOwnBassStackQuality() noexcept;
     void requestRebuild (bool alsoTellHost);
     void tellHost (int latency);
 
-    grumvale::ParameterPull pull { parameters };
+    ParameterPull pull { parameters };
     PresetManager presets { parameters };
-    grumvale::EditHistory history { parameters };
-    grumvale::SettingsSlots slots { parameters };
-    grumvale::SmoothedGain inputGain;
-    grumvale::EngineSection section;
-    grumvale::OutputStage output;
-    grumvale::Metering metering;
-    grumvale::ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
+    EditHistory history { parameters };
+    SettingsSlots slots { parameters };
+    SmoothedGain inputGain;
+    EngineSection section;
+    OutputStage output;
+    Metering metering;
+    ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
 
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> unreadableStateRestored { false }, newerStateRestored { false };
@@ -130,3 +135,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
 };
+
+} // namespace grumvale

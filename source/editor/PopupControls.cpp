@@ -1,6 +1,7 @@
 #include "editor/PopupControls.h"
 
 #include "editor/ParameterTextField.h"
+#include "gui/AnimatedComponent.h"
 
 namespace grumvale
 {
@@ -108,7 +109,7 @@ PopupValueLabel::PopupValueLabel()
 {
     setJustificationType (juce::Justification::centredRight);
     setColour (textColourId, juce::Colours::black);
-    startTimer (33);
+    startTimer (slowStepMs);
 }
 
 PopupValueLabel::~PopupValueLabel()

@@ -13,7 +13,7 @@ SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProc
     for (size_t i = 0; i < meters.size(); ++i)
         placeOnCanvas (canvas, meters[i], layout::meters[i], "meter" + juce::String ((int) i), meterTitles[i]);
 
-    mainVisualizer.setProcessor (&processor);
+    mainVisualizer.setMetering (&processor.getMetering());
     bassStackVisualizer.setEngine (&processor.getEngines().bassStack);
     subEngineVisualizer.setEngine (&processor.getEngines().subEngine);
     wobblerVisualizer.setEngine (&processor.getEngines().wobbler);
@@ -22,11 +22,11 @@ SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProc
 
     const std::array<std::tuple<juce::Component*, layout::Box, const char*, const char*>, 6> displays {{
         { &mainVisualizer, layout::spectrumDisplay, "spectrum", "Spectrum" },
-        { &bassStackVisualizer, layout::emblems[0], "emblem0", "Bass Stack Activity" },
-        { &subEngineVisualizer, layout::emblems[1], "emblem1", "Sub Engine Activity" },
-        { &wobblerVisualizer, layout::emblems[2], "emblem2", "Wobbler Activity" },
-        { &rumblerVisualizer, layout::emblems[3], "emblem3", "Rumbler Activity" },
-        { &shakerVisualizer, layout::emblems[4], "emblem4", "Shaker Activity" },
+        { &bassStackVisualizer, layout::visualizers[0], "visualizer0", "Bass Stack Activity" },
+        { &subEngineVisualizer, layout::visualizers[1], "visualizer1", "Sub Engine Activity" },
+        { &wobblerVisualizer, layout::visualizers[2], "visualizer2", "Wobbler Activity" },
+        { &rumblerVisualizer, layout::visualizers[3], "visualizer3", "Rumbler Activity" },
+        { &shakerVisualizer, layout::visualizers[4], "visualizer4", "Shaker Activity" },
     }};
     for (const auto& [display, place, id, title] : displays)
         placeOnCanvas (canvas, *display, place, id, title);
@@ -53,9 +53,9 @@ void SignalDisplays::showBottomRow (bool shown)
 {
     bassStackVisualizer.setVisible (true);
     subEngineVisualizer.setVisible (true);
-    for (juce::Component* emblem : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
+    for (juce::Component* visualizer : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
                                      (juce::Component*) &shakerVisualizer })
-        emblem->setVisible (shown);
+        visualizer->setVisible (shown);
 }
 
 } // namespace grumvale

@@ -143,7 +143,7 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
     for (int ch = 1; ch < numChannels; ++ch)
         block.copyFrom (ch, 0, block, 0, 0, numSamples);
 
-    // The emblem shows the voice at the level it is heading for.
+    // The visualizer shows the voice at the level it is heading for.
     scope.writeBlock (first, numSamples, outputGain.getTarget());
 
     outputGain.apply (block);

@@ -71,13 +71,12 @@ public:
     const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept { return noteTracker.getLastFrame(); }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
-    void clearScope() noexcept { scope.clear(); }
 
 private:
     // The tracker runs near this rate whatever the host rate and the
     // oversampling, so it sees the same span of time and costs the same.
     static constexpr double targetAnalysisRate = 11025.0;
-    static constexpr float twoPi = 6.2831855f;
+    static constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     // The fundamental's level is measured this often, in analysis samples,
     // and the voice glides from one measurement to the next.

@@ -1,5 +1,7 @@
 #include "engines/SubVoiceShapes.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace grumvale
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr int numHarmonics = 12;
 
 // A gentle two-pole roll-off from the third harmonic on: the shapes keep

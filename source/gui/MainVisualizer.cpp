@@ -1,7 +1,5 @@
 #include "gui/MainVisualizer.h"
 
-#include "core/PluginProcessor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +62,7 @@ const float HeldSpectrum::fallPerTickDb = 20.0f * std::log10 (0.95f);
 
 HeldSpectrum::HeldSpectrum() noexcept
 {
-    peaks.fill (SpectrumAnalyser::floorDb);
+    peaks.fill (SpectrumAnalyzer::floorDb);
 }
 
 bool HeldSpectrum::follow (const float* current, float lowestDb, float highestDb) noexcept
@@ -73,7 +71,7 @@ bool HeldSpectrum::follow (const float* current, float lowestDb, float highestDb
 
     for (size_t k = 0; k < peaks.size(); ++k)
     {
-        const float value = std::isfinite (current[k]) ? current[k] : SpectrumAnalyser::floorDb;
+        const float value = std::isfinite (current[k]) ? current[k] : SpectrumAnalyzer::floorDb;
         const float before = peaks[k];
 
         if (value > peaks[k])
@@ -100,17 +98,17 @@ MainVisualizer::MainVisualizer()
 
 bool MainVisualizer::tick()
 {
-    if (processor == nullptr)
+    if (metering == nullptr)
         return false;
 
-    processor->getMetering().readInputSpectrum (inputSpectrum.data());
-    processor->getMetering().readOutputSpectrum (outputSpectrum.data());
+    metering->readInputSpectrum (inputSpectrum.data());
+    metering->readOutputSpectrum (outputSpectrum.data());
 
     const bool inputMoved = inputPeaks.follow (inputSpectrum.data(), lowestDb, highestDb);
     const bool outputMoved = outputPeaks.follow (outputSpectrum.data(), lowestDb, highestDb);
     const bool differs = meanDifference (inputSpectrum.data(), outputSpectrum.data(), HeldSpectrum::numBins)
                          > differenceThresholdDb;
-    const double rate = processor->getPreparedSampleRate();
+    const double rate = metering->getSampleRate();
 
     const bool curvesMoved = rate > 0.0 && (inputMoved || (differs && outputMoved));
     const bool changed = curvesMoved || differs != outputDiffers || rate != sampleRate;

@@ -36,7 +36,7 @@ float segmentAlpha (int index) noexcept
 } // namespace
 
 VUMeter::VUMeter()
-    : AnimatedComponent (33)
+    : AnimatedComponent (slowStepMs)
 {
 }
 

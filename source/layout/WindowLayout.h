@@ -86,8 +86,8 @@ inline constexpr std::array<TileKnobs, 5> tileKnobs {{
     { 16, 17, 18, 19 },  // Shaker (right)
 }};
 
-// Engine visualisers, in tile order.
-inline constexpr std::array<Box, 5> emblems {{
+// Engine visualizers, in tile order.
+inline constexpr std::array<Box, 5> visualizers {{
     { 156, 227, 54, 54 },
     { 751, 227, 54, 54 },
     { 255, 432, 54, 54 },
@@ -143,5 +143,6 @@ inline constexpr Box bypassButton { 861, 526, 90, 25 };
 // The engine settings popup's panel and the close mark on it.
 inline constexpr Box popupPanel { 106, 61, 748, 429 };
 inline constexpr Box popupCloseButton { 810, 74, 25, 25 };
+inline constexpr Box popupTitle { 337, 77, 287, 30 };
 
 } // namespace grumvale::layout

@@ -88,7 +88,7 @@ void paintKnobWell (juce::Graphics& g, juce::Rectangle<float> knob)
     g.fillPath (track);
 }
 
-void paintEmblemWell (juce::Graphics& g, juce::Rectangle<float> area)
+void paintVisualizerWell (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setColour (juce::Colours::black.withAlpha (0.12f));
     g.fillRoundedRectangle (area.expanded (1.5f).translated (0.0f, 1.0f), 7.0f);
@@ -132,8 +132,8 @@ void paintSkin (juce::Graphics& g)
     for (const auto& knob : layout::knobs)
         paintKnobWell (g, knob.knob.rectF());
 
-    for (const auto& emblem : layout::emblems)
-        paintEmblemWell (g, emblem.rectF());
+    for (const auto& visualizer : layout::visualizers)
+        paintVisualizerWell (g, visualizer.rectF());
 
     paintSliderTracks (g);
     paintControlSeats (g);

@@ -105,7 +105,7 @@ TEST_F (ArtworkTest, GearIconsLieUnderTheGearButtons)
     }
 }
 
-TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndEmblemOnWhiteTiles)
+TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndVisualizerOnWhiteTiles)
 {
     const auto skin = window ([] (juce::Graphics& g) { artwork::paintSkin (g); });
 
@@ -120,12 +120,12 @@ TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndEmblemOnWhiteTiles)
         // The well reaches past the knob's ring, and the tile's white lies beyond the well.
         EXPECT_LT (guitest::brightness (guitest::pixelAtAngle (skin, centre, 17.0f, 0.0f)), 0.1f) << knob.parameterId;
     }
-    for (const auto& emblem : layout::emblems)
+    for (const auto& visualizer : layout::visualizers)
     {
-        const auto area = emblem.rect();
+        const auto area = visualizer.rect();
         EXPECT_LT (guitest::brightness (skin.getPixelAt (area.getX() + 4, area.getY() + 4)), 0.05f);
         EXPECT_LT (guitest::brightness (skin.getPixelAt (area.getRight() - 5, area.getBottom() - 5)), 0.05f);
-        EXPECT_GT (guitest::brightness (skin.getPixelAt (area.getCentreX(), area.getY() - 6)), 0.85f) << "tile above the emblem";
+        EXPECT_GT (guitest::brightness (skin.getPixelAt (area.getCentreX(), area.getY() - 6)), 0.85f) << "tile above the visualizer";
     }
 
     const auto display = layout::spectrumDisplay.rect();

@@ -16,7 +16,7 @@ juce::String asString (std::string_view text) { return juce::String (text.data()
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor); }
+    void SetUp() override { editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor); }
 
     juce::Component& child (const juce::String& id)
     {
@@ -52,8 +52,8 @@ protected:
         field.hideEditor (false);
     }
 
-    GrumvaleAudioProcessor processor;
-    std::unique_ptr<GrumvaleAudioProcessorEditor> editor;
+    grumvale::GrumvaleAudioProcessor processor;
+    std::unique_ptr<grumvale::GrumvaleAudioProcessorEditor> editor;
 };
 } // namespace
 
@@ -78,7 +78,7 @@ TEST_F (EditorTest, OpensAt960By600WithEveryChildAtItsPlace)
     for (int i = 0; i < 5; ++i)
     {
         places.emplace_back ("gear" + juce::String (i), layout::gearButtons[(size_t) i]);
-        places.emplace_back ("emblem" + juce::String (i), layout::emblems[(size_t) i]);
+        places.emplace_back ("visualizer" + juce::String (i), layout::visualizers[(size_t) i]);
     }
     for (int i = 0; i < 4; ++i)
         places.emplace_back ("meter" + juce::String (i), layout::meters[(size_t) i]);
@@ -107,9 +107,9 @@ TEST_F (EditorTest, ScalesAsAWholeAndKeepsTheScaleInTheState)
     processor.getStateInformation (blob);
     editor.reset();
 
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (GrumvaleAudioProcessorEditor (restored).getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
+    EXPECT_EQ (grumvale::GrumvaleAudioProcessorEditor (restored).getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
 
     // A state without a size, or with a size out of reach, opens at a size the window allows.
     const std::vector<std::pair<const char*, float>> blobs { { "", 1.0f }, { " editorScale=\"9\"", 2.0f },
@@ -119,7 +119,7 @@ TEST_F (EditorTest, ScalesAsAWholeAndKeepsTheScaleInTheState)
         const auto xml = juce::parseXML ("<PARAMS" + juce::String (attribute) + "><PARAM id=\"mix\" value=\"40\"/></PARAMS>");
         juce::MemoryBlock old;
         juce::AudioProcessor::copyXmlToBinary (*xml, old);
-        GrumvaleAudioProcessor fresh;
+        grumvale::GrumvaleAudioProcessor fresh;
         fresh.setEditorScale (1.5f);
         fresh.setStateInformation (old.getData(), (int) old.getSize());
         EXPECT_FLOAT_EQ (fresh.getEditorScale(), expected) << attribute;
@@ -141,7 +141,7 @@ TEST_F (EditorTest, HostPageChangesApplyThePageRulesWithinOneTick)
         EXPECT_EQ (child (id + "Label").isVisible(), ! bottomRow) << id;
     }
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (child ("emblem" + juce::String (i)).isVisible(), i < 2) << i;
+        EXPECT_EQ (child ("visualizer" + juce::String (i)).isVisible(), i < 2) << i;
     for (int i = 2; i < 5; ++i)
         EXPECT_TRUE (child ("gear" + juce::String (i)).isVisible()) << "the bottom row's gears still respond";
 
@@ -150,7 +150,7 @@ TEST_F (EditorTest, HostPageChangesApplyThePageRulesWithinOneTick)
     EXPECT_TRUE (child ("shakerMix").isVisible());
     EXPECT_TRUE (child ("shakerMixLabel").isVisible());
     EXPECT_EQ (child ("shakerMixLabel").getAlpha(), 0.0f);
-    EXPECT_TRUE (child ("emblem4").isVisible());
+    EXPECT_TRUE (child ("visualizer4").isVisible());
 }
 
 TEST_F (EditorTest, HostChangesShowOnTheButtonsWithinOneTick)
@@ -265,14 +265,14 @@ TEST_F (EditorTest, EveryControlIsReachableWithTheTabKey)
 
 TEST (EditorLifetime, OpeningAndClosingTwentyTimesLeavesNothingBehind)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::SharedResourcePointer<grumvale::EmbeddedFont> face;
     const int fontHolders = face.getReferenceCount();
 
     for (int round = 0; round < 20; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (dynamic_cast<GrumvaleAudioProcessorEditor*> (editor.get()), nullptr);
+        ASSERT_NE (dynamic_cast<grumvale::GrumvaleAudioProcessorEditor*> (editor.get()), nullptr);
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
         editor->createComponentSnapshot (editor->getLocalBounds());
     }

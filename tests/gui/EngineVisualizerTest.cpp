@@ -21,7 +21,7 @@ constexpr float pi = juce::MathConstants<float>::pi;
 constexpr int size = 108;
 const juce::Point<float> centre { 54.0f, 54.0f };
 
-// Engines as the visualisers find them in the processor; none of them runs here.
+// Engines as the visualizers find them in the processor; none of them runs here.
 struct Engines
 {
     Engines()
@@ -39,7 +39,7 @@ struct Engines
         }
     }
 
-    GrumvaleAudioProcessor processor;  // at 1x: one ring sample per point
+    grumvale::GrumvaleAudioProcessor processor;  // at 1x: one ring sample per point
     grumvale::WobblerEngine wobbler;
     grumvale::RumblerEngine rumbler;
     grumvale::ShakerEngine shaker;
@@ -82,7 +82,7 @@ std::unique_ptr<grumvale::EngineVisualizer> bassStack (bool withEngine, float mi
 }
 
 // Drawn at twice the size, where a line of 1 px on integer coordinates covers
-// whole pixels; two ticks, as the scope emblems read their rings on every second one.
+// whole pixels; two ticks, as the scope visualizers read their rings on every second one.
 constexpr float scale = 2.0f;
 
 juce::Image drawn (grumvale::EngineVisualizer& v)
@@ -228,7 +228,7 @@ TEST (EngineVisualizers, LfoFiguresRepaintWhenThePhaseMovesUnlessTheyRest)
     EXPECT_FALSE (v.tick()) << "the resting pose ignores the phase";
 }
 
-TEST (EngineVisualizers, HiddenEmblemsStopTheirTimersAndReadNothing)
+TEST (EngineVisualizers, HiddenVisualizersStopTheirTimersAndReadNothing)
 {
     rendering::OnScreen screen;
     grumvale::WobblerEngine engine;

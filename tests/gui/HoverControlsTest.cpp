@@ -48,7 +48,7 @@ public:
         label.hideEditor (! commit);
     }
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::RangedAudioParameter& parameter;
     juce::Component owner;
     HoverSlider knob;

@@ -17,7 +17,7 @@ struct Display
     {
         display.setSize (311, height);
         bare.setSize (311, height);
-        display.setProcessor (&harness.processor);
+        display.setMetering (&harness.processor.getMetering());
     }
 
     void prepare() { harness.prepare (rate, block); }

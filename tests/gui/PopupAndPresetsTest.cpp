@@ -121,7 +121,7 @@ protected:
     {
         folder.getFile().createDirectory();
         processor.getPresetManager().setPresetFolder (folder.getFile());
-        editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+        editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
         editor->getPrompts().confirmReplace = [this] (const juce::File& file, std::function<void()> replace) {
             askedAbout = file;
             pendingReplace = std::move (replace);
@@ -148,8 +148,8 @@ protected:
     float plain (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
     juce::TemporaryFile folder;
-    GrumvaleAudioProcessor processor;
-    std::unique_ptr<GrumvaleAudioProcessorEditor> editor;
+    grumvale::GrumvaleAudioProcessor processor;
+    std::unique_ptr<grumvale::GrumvaleAudioProcessorEditor> editor;
     juce::File askedAbout;
     std::function<void()> pendingReplace;
     juce::StringArray problems;
@@ -273,7 +273,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
 {
     const auto factory = processor.getPresetManager().getFactoryPresetNames();
     const auto reopen = [this] (const juce::MemoryBlock& state) {
-        auto restored = std::make_unique<GrumvaleAudioProcessor>();
+        auto restored = std::make_unique<grumvale::GrumvaleAudioProcessor>();
         restored->setStateInformation (state.getData(), (int) state.getSize());
         restored->getPresetManager().setPresetFolder (folder.getFile());
         return restored;
@@ -285,7 +285,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     processor.getStateInformation (saved);
 
     auto restored = reopen (saved);
-    auto window = std::make_unique<GrumvaleAudioProcessorEditor> (*restored);
+    auto window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*restored);
     const auto shownName = [&window] { return window->getPresetBar().getPresetBox().getText(); };
     EXPECT_EQ (shownName(), factory[2]);
 
@@ -298,7 +298,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     restored->getStateInformation (moved);
     window.reset();
     auto movedSession = reopen (moved);
-    window = std::make_unique<GrumvaleAudioProcessorEditor> (*movedSession);
+    window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*movedSession);
     EXPECT_EQ (shownName(), factory[2] + " *") << "the mark is kept with the session";
 
     dynamic_cast<juce::Button&> (*window->getCanvas().findChildWithID ("nextPreset")).onClick();
@@ -310,7 +310,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     juce::MemoryBlock olderState;
     juce::AudioProcessor::copyXmlToBinary (*older, olderState);
     auto olderSession = reopen (olderState);
-    window = std::make_unique<GrumvaleAudioProcessorEditor> (*olderSession);
+    window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*olderSession);
     EXPECT_EQ (shownName(), "Default");
 }
 
@@ -411,7 +411,7 @@ TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSessio
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
     auto& restoredSlots = restored.getSettingsSlots();
     EXPECT_EQ (restoredSlots.getActive(), grumvale::SettingsSlots::a);
@@ -467,7 +467,7 @@ TEST_F (EditorWithPresets, ResetRestoresEveryDefaultAndThePageOneControls)
     for (int i = 0; i < numParameters; ++i)
         EXPECT_FLOAT_EQ (plain (parameterIdString (i)), parameterTable[(size_t) i].defaultValue) << parameterIdString (i);
     EXPECT_TRUE (child ("wobblerMix").isVisible());
-    EXPECT_TRUE (child ("emblem2").isVisible());
+    EXPECT_TRUE (child ("visualizer2").isVisible());
     EXPECT_EQ (editor->getShownPage(), 1);
     EXPECT_EQ (editor->getPresetBar().getPresetBox().getText(), "Default");
     EXPECT_EQ (dynamic_cast<juce::Label&> (child ("bassStackInLabel")).getText(), "0.00 dB");
@@ -546,7 +546,7 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
     processor.setStateInformation (damaged, (int) sizeof (damaged));
     EXPECT_EQ (plain ("mix"), 20.0f);
 
-    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+    editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
     editor->getPrompts().reportProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
     editor->timerCallback();
     editor->timerCallback();
@@ -563,14 +563,14 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
 TEST_F (EditorWithPresets, ALaterGrumvalesSessionOrPresetIsReportedOnce)
 {
     editor.reset();
-    GrumvaleAudioProcessor later;
+    grumvale::GrumvaleAudioProcessor later;
     auto* mix = later.parameters.getParameter ("subEngineMix");
     mix->setValueNotifyingHost (mix->convertTo0to1 (35.0f));
     const auto blob = laterformat::stateBlob (later, "3");
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (plain ("subEngineMix"), 35.0f);
 
-    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+    editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
     juce::StringArray messages;
     editor->getPrompts().reportProblem = [&] (const juce::String& title, const juce::String& message) {
         messages.add (title + ": " + message);

@@ -11,7 +11,7 @@ using Values = std::vector<float>;
 // Every parameter as the window leaves it after loading a factory preset.
 Values loadedInTheWindow (int preset)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     EXPECT_TRUE (processor.getPresetManager().loadFactoryPreset (preset));
     Values values;
     for (int i = 0; i < grumvale::numParameters; ++i)
@@ -52,7 +52,7 @@ Values heldBy (juce::AudioPluginInstance& instance, Format format)
 TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
 {
     juce::StringArray factoryNames;
-    for (const auto& preset : PresetManager::factoryPresets())
+    for (const auto& preset : grumvale::PresetManager::factoryPresets())
         factoryNames.add (preset.name);
     ASSERT_EQ (factoryNames.size(), 13);
 

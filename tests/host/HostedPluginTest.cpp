@@ -119,7 +119,7 @@ TEST (HostedPlugin, ReportsTheSameLatencyAsTheProcessorForEachOversamplingSettin
             setPlain (*instance, "oversample", (float) order);
             pluginhost::prepare (*instance, rate, 512);
 
-            GrumvaleAudioProcessor local;
+            grumvale::GrumvaleAudioProcessor local;
             local.parameters.getParameter ("oversample")->setValueNotifyingHost (order / 3.0f);
             local.setRateAndBufferSizeDetails (rate, 512);
             local.prepareToPlay (rate, 512);

@@ -40,7 +40,7 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
     });
 
     const juce::File presetFolder = juce::File::createTempFile ("grumvale-presets");
-    PresetManager presets (harness.processor.parameters, presetFolder);
+    grumvale::PresetManager presets (harness.processor.parameters, presetFolder);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
 
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round)
@@ -57,7 +57,7 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
         }
 
         if (round % 10 == 3)
-            presets.loadFactoryPreset (round % (int) PresetManager::factoryPresets().size());
+            presets.loadFactoryPreset (round % (int) grumvale::PresetManager::factoryPresets().size());
         if (round % 10 == 7)
             harness.processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
 

@@ -129,7 +129,7 @@ Effect render (int presetIndex)
 {
     ProcessorHarness harness;
     juce::TemporaryFile folder;
-    PresetManager presets (harness.processor.parameters, folder.getFile());
+    grumvale::PresetManager presets (harness.processor.parameters, folder.getFile());
     if (! presets.loadFactoryPreset (presetIndex))
         return { 0, 0, 0, 0, 0, 0, 0, false };
 
@@ -172,7 +172,7 @@ TEST (FactoryPresets, EachDoesWhatItsNameSays)
         { "Gentle Parallel Blend", [] (const Effect& e) { EXPECT_GT (e.octaveDb, -12.0); EXPECT_NEAR (e.toneDb, 0.0, 1.5); } },
     };
 
-    const auto& presets = PresetManager::factoryPresets();
+    const auto& presets = grumvale::PresetManager::factoryPresets();
     ASSERT_EQ (presets.size(), expectations.size());
 
     for (int i = 0; i < (int) presets.size(); ++i)

@@ -14,7 +14,7 @@ using testsignals::maxAbsDifference;
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-std::array<float, 512> inputSpectrum (const GrumvaleAudioProcessor& processor)
+std::array<float, 512> inputSpectrum (const grumvale::GrumvaleAudioProcessor& processor)
 {
     std::array<float, 512> slots {};
     processor.getMetering().readInputSpectrum (slots.data());

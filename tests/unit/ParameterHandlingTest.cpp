@@ -264,7 +264,7 @@ std::unique_ptr<ProcessorHarness> makeLv2Harness()
 
 // Restores from a thread of its own, as an LV2 host does, apart from the
 // message thread that would build a change at once.
-void restoreFromHostThread (GrumvaleAudioProcessor& processor, const juce::MemoryBlock& state)
+void restoreFromHostThread (grumvale::GrumvaleAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();

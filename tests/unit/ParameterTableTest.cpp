@@ -67,7 +67,7 @@ const ExpectedParameter expectedParameters[] = {
 class ParameterSetTest : public ::testing::Test
 {
 protected:
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.parameters.getParameter (id); }
 };

@@ -50,8 +50,8 @@ protected:
     }
 
     juce::TemporaryFile folder;
-    GrumvaleAudioProcessor processor;
-    PresetManager manager { processor.parameters, folder.getFile() };
+    grumvale::GrumvaleAudioProcessor processor;
+    grumvale::PresetManager manager { processor.parameters, folder.getFile() };
 
     void SetUp() override { folder.getFile().createDirectory(); }
     void TearDown() override { folder.getFile().deleteRecursively(); }
@@ -204,7 +204,7 @@ TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
 TEST_F (PresetFolder, WindowOpeningDoesNotCreateTheFolder)
 {
     const auto elsewhere = folder.getFile().getChildFile ("not yet");
-    PresetManager fresh (processor.parameters, elsewhere);
+    grumvale::PresetManager fresh (processor.parameters, elsewhere);
     EXPECT_FALSE (elsewhere.exists());
     fresh.createPresetFolder();
     EXPECT_TRUE (elsewhere.isDirectory());

@@ -7,7 +7,7 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -16,7 +16,7 @@ void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
 
 TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 
     struct Case
     {
@@ -46,7 +46,7 @@ TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
 
 TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     auto& presets = processor.getPresetManager();
     const auto names = presets.getFactoryPresetNames();
     ASSERT_EQ (processor.getNumPrograms(), names.size());
@@ -67,7 +67,7 @@ TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
 
 TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Grumvale");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
@@ -81,7 +81,7 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 
 TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRaisedRateAndReportsItsLatency)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", 2.0f);
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
@@ -99,7 +99,7 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRa
 
 TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEveryEngineOff)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (44100.0, 256);
     processor.prepareToPlay (44100.0, 256);
 
@@ -110,7 +110,7 @@ TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEv
 
 TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "monoFreq", 250.0f);
     setPlain (processor, "shakerRate", 2.0f);
     setPlain (processor, "oversample", 1.0f);
@@ -123,7 +123,7 @@ TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
 
 TEST (ProcessorLifecycle, ReleaseThenPrepareAgainKeepsProducingFiniteAudio)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::MidiBuffer midi;
 
     for (double rate : { 44100.0, 96000.0 })

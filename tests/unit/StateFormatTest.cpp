@@ -46,14 +46,14 @@ juce::AudioBuffer<float> render (ProcessorHarness& harness)
 struct Load
 {
     const char* what;
-    std::function<bool (GrumvaleAudioProcessor&)> load;  // whether it loaded
+    std::function<bool (grumvale::GrumvaleAudioProcessor&)> load;  // whether it loaded
     bool carriesTheOtherSlot;
 };
 
 Load stateBlob (const juce::MemoryBlock& blob)
 {
     return { "state blob",
-             [blob] (GrumvaleAudioProcessor& p) {
+             [blob] (grumvale::GrumvaleAudioProcessor& p) {
                  p.setStateInformation (blob.getData(), (int) blob.getSize());
                  return ! p.takeUnreadableStateNotice();
              },
@@ -62,11 +62,11 @@ Load stateBlob (const juce::MemoryBlock& blob)
 
 Load presetFile (const juce::File& file)
 {
-    return { "preset file", [file] (GrumvaleAudioProcessor& p) { return p.getPresetManager().loadPresetFile (file).wasOk(); },
+    return { "preset file", [file] (grumvale::GrumvaleAudioProcessor& p) { return p.getPresetManager().loadPresetFile (file).wasOk(); },
              false };
 }
 
-bool reportedNewer (GrumvaleAudioProcessor& p)
+bool reportedNewer (grumvale::GrumvaleAudioProcessor& p)
 {
     const bool state = p.takeNewerStateNotice();
     return p.getPresetManager().takeNewerFileNotice() || state;

@@ -127,10 +127,10 @@ TEST (SubEngineFollow, SessionsAndPresetsFromBeforeItLoadAtZeroAndPlayTheirConst
     juce::MemoryBlock blob;
     ASSERT_TRUE (fixture ("Gliding Saw Sub before Follow.vstate").loadFileAsData (blob));
 
-    const std::vector<std::pair<const char*, std::function<void (GrumvaleAudioProcessor&)>>> loads {
-        { "state blob", [&] (GrumvaleAudioProcessor& p) { p.setStateInformation (blob.getData(), (int) blob.getSize()); } },
+    const std::vector<std::pair<const char*, std::function<void (grumvale::GrumvaleAudioProcessor&)>>> loads {
+        { "state blob", [&] (grumvale::GrumvaleAudioProcessor& p) { p.setStateInformation (blob.getData(), (int) blob.getSize()); } },
         { "preset file",
-          [] (GrumvaleAudioProcessor& p) {
+          [] (grumvale::GrumvaleAudioProcessor& p) {
               ASSERT_TRUE (p.getPresetManager().loadPresetFile (fixture ("Gliding Saw Sub before Follow.grmv")).wasOk());
           } },
     };
@@ -155,7 +155,7 @@ TEST (SubEngineFollow, SessionsAndPresetsFromBeforeItLoadAtZeroAndPlayTheirConst
         EXPECT_GT (voiceLevels[0], -6.0);
     }
 
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
     restored.getSettingsSlots().switchSlot();
     EXPECT_FLOAT_EQ (restored.parameters.getRawParameterValue ("subEngineMix")->load(), 40.0f) << "the other slot came back";

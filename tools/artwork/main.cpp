@@ -33,7 +33,7 @@ juce::Image popupOverWindow (const juce::Image& window, float scale)
 
 // A few seconds of a plucked low A with its harmonics, through the engines a
 // typical session would use, so the meters, the spectrum and the emblems move.
-void playBassNote (GrumvaleAudioProcessor& processor)
+void playBassNote (grumvale::GrumvaleAudioProcessor& processor)
 {
     constexpr double rate = 44100.0;
     constexpr int block = 512;
@@ -64,7 +64,7 @@ void playBassNote (GrumvaleAudioProcessor& processor)
     }
 }
 
-juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+juce::Image windowPicture (grumvale::GrumvaleAudioProcessorEditor& editor, float scale)
 {
     // Let every display take in what the audio left, as its timers would.
     for (int tick = 0; tick < 4; ++tick)
@@ -78,7 +78,7 @@ juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
 }
 
 // The window with the Wobbler's settings open.
-juce::Image settingsPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+juce::Image settingsPicture (grumvale::GrumvaleAudioProcessorEditor& editor, float scale)
 {
     editor.getPopup().showModule (0);
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
@@ -108,10 +108,10 @@ int main (int argc, char** argv)
     juce::SharedResourcePointer<grumvale::EmbeddedFont> face;
     grumvale::ArtworkComposite composite (*face);
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     playBassNote (processor);
     processor.getPresetManager().setPresetFolder (folder.getChildFile ("presets"));
-    GrumvaleAudioProcessorEditor editor (processor);
+    grumvale::GrumvaleAudioProcessorEditor editor (processor);
 
     for (const int percent : { 100, 200 })
     {

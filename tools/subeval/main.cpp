@@ -208,7 +208,7 @@ bool evaluatePresets (const juce::File& plugin, const juce::AudioBuffer<float>& 
                       const std::vector<gmbasses::PlayedNote>& notes, juce::String& error)
 {
     std::cout << "Factory presets:\n";
-    for (const auto& preset : PresetManager::factoryPresets())
+    for (const auto& preset : grumvale::PresetManager::factoryPresets())
     {
         juce::String whyNot;
         const auto contents = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
