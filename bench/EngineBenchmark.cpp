@@ -169,7 +169,7 @@ void BM_RawStretchers (benchmark::State& state)
 void BM_BassStack (benchmark::State& state)
 {
     grumvale::BassStackEngine engine;
-    engine.setQuality ((int) state.range (0));
+    engine.requestQuality ((int) state.range (0));
     engine.setMixPercent (100.0f);
     engine.setOctave ((float) state.range (1));
     engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
@@ -201,7 +201,7 @@ void BM_BassStackAgainstStretcher (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     grumvale::BassStackEngine engine;
-    engine.setQuality (0);
+    engine.requestQuality (0);
     engine.setOctave (0.0f);
     engine.setMixPercent (100.0f);
     engine.prepare ({ sampleRate, (juce::uint32) block, 2 });

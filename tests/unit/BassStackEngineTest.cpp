@@ -20,7 +20,7 @@ struct BassStackFixture
     {
         engine.setMixPercent (100.0f);
         engine.setOctave (octave);
-        engine.setQuality (quality);
+        engine.requestQuality (quality);
         engine.prepare ({ rate, (juce::uint32) block, 1 });
     }
 
@@ -149,24 +149,25 @@ TEST (BassStack, AWokenStackPlaysNothingOfWhatItHeardBeforeSleeping)
     EXPECT_LT (std::abs (*loudest), 1e-3f) << "at " << loudest - out.begin();
 }
 
-TEST (BassStack, QualityChangesRebuildAndReportALatencyChangeOnce)
+// The way the plug-in switches quality: the requested quality's shifters
+// are built apart and put in between blocks, handing the old ones back.
+TEST (BassStack, QualityChangesInstallNewShiftersAndTheirLatency)
 {
     grumvale::BassStackEngine stack;
-    int notices = 0;
-    stack.onLatencyChanged = [&] { ++notices; };
-
-    stack.setQuality (1);  // before prepare: only stored
-    EXPECT_EQ (notices, 0);
+    stack.requestQuality (1);
     stack.prepare ({ rate, (juce::uint32) block, 2 });
     const int highLatency = stack.getLatencySamples();
     EXPECT_EQ (highLatency, grumvale::BassStackEngine::layerDelay (rate, 1));
+    EXPECT_EQ (stack.getShifterQuality(), 1);
 
-    stack.setQuality (1);
-    EXPECT_EQ (notices, 0) << "no change, no notice";
-
-    stack.setQuality (0);
+    stack.requestQuality (0);
+    EXPECT_EQ (stack.getShifterQuality(), 1) << "a request alone builds nothing";
+    auto replacement = stack.makeShifters (stack.getQuality());
+    stack.installShifters (replacement);
     EXPECT_LT (stack.getLatencySamples(), highLatency) << "Fast plays with less delay";
-    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (stack.getShifterQuality(), 0);
+    ASSERT_NE (replacement, nullptr);
+    EXPECT_EQ (replacement->quality, 1) << "the old pair comes back to be freed off the audio thread";
 }
 
 TEST (BassStack, EmptyBlocksChangeNothingAndTheHighestRatesStillGiveTheOctave)
@@ -415,7 +416,7 @@ TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
                 grumvale::BassStackEngine engine;
                 engine.setMixPercent (100.0f);
                 engine.setOctave (choice.octave);
-                engine.setQuality (row.quality);
+                engine.requestQuality (row.quality);
                 engine.prepare ({ toneRate, (juce::uint32) block, 1 });
 
                 const double f0 = 440.0 * std::pow (2.0, (note - 69) / 12.0);

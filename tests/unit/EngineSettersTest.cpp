@@ -99,13 +99,12 @@ TEST (EngineSetters, PrepareKeepsTheSettings)
     EXPECT_EQ (rumbler.lfoPhase.load(), 0.0f);
 }
 
-TEST (EngineSetters, BassStackQualityBeforePrepareIsOnlyStored)
+TEST (EngineSetters, BassStackQualityRequestedBeforePrepareIsTheOnePrepareBuilds)
 {
     grumvale::BassStackEngine bassStack;
-    int notices = 0;
-    bassStack.onLatencyChanged = [&] { ++notices; };
-
-    bassStack.setQuality (1);
+    bassStack.requestQuality (1);
     EXPECT_EQ (bassStack.getQuality(), 1);
-    EXPECT_EQ (notices, 0);
+    bassStack.prepare ({ 48000.0, 256, 2 });
+    EXPECT_EQ (bassStack.getShifterQuality(), 1);
+    EXPECT_EQ (bassStack.getLatencySamples(), grumvale::BassStackEngine::layerDelay (48000.0, 1));
 }

@@ -85,7 +85,7 @@ std::vector<std::string> perSettingAndFloorHeader (const std::string& title)
 Layer throughBassStack (const juce::AudioBuffer<float>& input, Setting setting, double rate, int blockSize)
 {
     grumvale::BassStackEngine engine;
-    engine.setQuality (setting.quality);
+    engine.requestQuality (setting.quality);
     engine.setOctave ((float) setting.octave);
     engine.setMixPercent (100.0f);
     engine.setInputGainDb (0.0f);
