@@ -1,8 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/ParameterBindings.h"
-#include "core/ParameterTable.h"
-#include "core/StateBlob.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 
@@ -33,7 +32,6 @@ void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
-const juce::Identifier editorScaleAttribute { "editorScale" };
 } // namespace
 
 GrumvaleAudioProcessor::GrumvaleAudioProcessor()
@@ -177,44 +175,20 @@ void GrumvaleAudioProcessor::tellHost (int latency)
 }
 
 //==============================================================================
-void GrumvaleAudioProcessor::setEditorScale (float scale) noexcept
-{
-    editorScale.store (std::isfinite (scale) ? juce::jlimit (minEditorScale, maxEditorScale, scale) : 1.0f);
-}
-
-void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = parameters.copyState();
-    state.setProperty (editorScaleAttribute, getEditorScale(), nullptr);
-    presets.writeSession (state);
-    slots.writeSession (state);
-    writeStateBlob (state, destData);
-}
+void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { session.write (destData); }
 
 void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto restored = readStateBlob (data, sizeInBytes, parameters);
-    auto& xml = restored.tree;
-    if (xml == nullptr)
+    const auto restored = session.restore (data, sizeInBytes);
+    if (restored == Session::Restored::nothing)
+        return;
+    // The defaults stay; the window tells the user once.
+    if (restored == Session::Restored::unreadable)
     {
-        // The defaults stay; the window tells the user once. A host with
-        // nothing to restore passes nothing, which is not worth a word.
-        if (data != nullptr && sizeInBytes > 0)
-            unreadableStateRestored.store (true);
+        unreadableStateRestored.store (true);
         return;
     }
-
-    // Blobs from before the window could be resized open it at its design size.
-    setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
-    const auto presetSession = PresetManager::takeSession (*xml);
-    const auto slotSession = SettingsSlots::takeSession (*xml, restored.fromNewerVersion);
-    // The tree holds parameters only: what else a later Grumvale put on the
-    // root is not carried into this build's saves.
-    xml->removeAllAttributes();
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    presets.restoreSession (presetSession);
-    slots.restoreSession (slotSession);
-    newerStateRestored.store (restored.fromNewerVersion);
+    newerStateRestored.store (restored == Session::Restored::fromNewerVersion);
 
     // A restored session gives every engine its own quality, whichever
     // quality parameter changed last.
@@ -234,9 +208,9 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 int GrumvaleAudioProcessor::getNumPrograms() { return (int) PresetManager::factoryPresets().size(); }
 
-int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, presets.getCurrentFactoryPreset()); }
+int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, getPresetManager().getCurrentFactoryPreset()); }
 
-void GrumvaleAudioProcessor::setCurrentProgram (int index) { presets.loadFactoryPreset (index); }
+void GrumvaleAudioProcessor::setCurrentProgram (int index) { getPresetManager().loadFactoryPreset (index); }
 
 const juce::String GrumvaleAudioProcessor::getProgramName (int index)
 {

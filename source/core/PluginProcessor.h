@@ -6,9 +6,7 @@
 #include "core/OutputStage.h"
 #include "core/ParameterPull.h"
 #include "engines/SmoothedGain.h"
-#include "presets/PresetManager.h"
-#include "session/EditHistory.h"
-#include "session/SettingsSlots.h"
+#include "session/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,9 +70,9 @@ public:
 
     // The window's size as a share of its 960 x 600 design, kept in the state
     // blob beside the parameters so that a session reopens it as it was.
-    static constexpr float minEditorScale = 0.75f, maxEditorScale = 2.0f;
-    float getEditorScale() const noexcept { return editorScale.load(); }
-    void setEditorScale (float scale) noexcept;
+    static constexpr float minEditorScale = Session::minEditorScale, maxEditorScale = Session::maxEditorScale;
+    float getEditorScale() const noexcept { return session.getEditorScale(); }
+    void setEditorScale (float scale) noexcept { session.setEditorScale (scale); }
 
     // What the window shows: the engines' published scopes and LFO phases,
     // the levels and the spectra.
@@ -94,12 +92,12 @@ public:
     bool takeNewerStateNotice() noexcept { return newerStateRestored.exchange (false); }
 
     // The presets and the current one, which the session keeps.
-    PresetManager& getPresetManager() noexcept { return presets; }
+    PresetManager& getPresetManager() noexcept { return session.getPresetManager(); }
 
     // The window's undo and redo, and the A/B comparison; both outlive the
     // window, and the slots travel in the state blob.
-    EditHistory& getEditHistory() noexcept { return history; }
-    SettingsSlots& getSettingsSlots() noexcept { return slots; }
+    EditHistory& getEditHistory() noexcept { return session.getEditHistory(); }
+    SettingsSlots& getSettingsSlots() noexcept { return session.getSettingsSlots(); }
 
 private:
     friend struct ::ProcessorInspector;
@@ -113,9 +111,7 @@ private:
     void tellHost (int latency);
 
     ParameterPull pull { parameters };
-    PresetManager presets { parameters };
-    EditHistory history { parameters };
-    SettingsSlots slots { parameters };
+    Session session { parameters };
     SmoothedGain inputGain;
     EngineSection section;
     OutputStage output;
@@ -130,8 +126,6 @@ private:
     // has, an LV2 restore prepares the chain again.
     std::atomic<bool> playedSincePreparation { false };
     bool hostBypassOn = false;  // audio thread only, for the block in hand
-
-    std::atomic<float> editorScale { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
 };

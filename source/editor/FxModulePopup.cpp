@@ -1,7 +1,7 @@
 #include "editor/FxModulePopup.h"
 
 #include "core/ParameterBindings.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 

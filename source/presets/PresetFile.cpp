@@ -1,8 +1,8 @@
 #include "presets/PresetFile.h"
 
-#include "core/StateFormat.h"
-#include "core/UntrustedXml.h"
-#include "core/Utf8.h"
+#include "state/StateFormat.h"
+#include "state/UntrustedXml.h"
+#include "state/Utf8.h"
 
 #include <bitset>
 

@@ -1,7 +1,6 @@
 #include "resources/Artwork.h"
 #include "resources/ArtworkShapes.h"
 
-#include "core/ParameterTable.h"
 #include "layout/WindowLayout.h"
 
 namespace grumvale::artwork
@@ -33,14 +32,16 @@ constexpr std::array<PageCaptions, numPages> pages {{
        { "Limit", { "Thrs", "Mix", "In", "Out" } } }},
 }};
 
+juce::String fromUtf8 (std::string_view text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
+
 void paintTileCaptions (juce::Graphics& g, const EmbeddedFont& face, int tileIndex, const TileCaptions& captions)
 {
     drawGear (g, layout::gearButtons[(size_t) tileIndex].centre(), 6.5f, palette::ink);
-    drawTileTitle (g, face, tileIndex, toString (captions.title));
+    drawTileTitle (g, face, tileIndex, fromUtf8 (captions.title));
 
     std::array<juce::String, 4> knobWords;
     for (size_t i = 0; i < knobWords.size(); ++i)
-        knobWords[i] = toString (captions.knobs[i]);
+        knobWords[i] = fromUtf8 (captions.knobs[i]);
     drawKnobCaptions (g, face, tileIndex, knobWords);
 }
 } // namespace

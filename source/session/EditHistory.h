@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ParameterSnapshot.h"
+#include "state/ParameterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

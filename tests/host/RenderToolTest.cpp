@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "render/PluginHost.h"
 #include "support/Signals.h"
 

@@ -1,6 +1,6 @@
 #include "support/LaterFormats.h"
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 
 namespace laterformat
 {

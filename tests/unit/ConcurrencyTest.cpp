@@ -1,4 +1,4 @@
-#include "core/StateBlob.h"
+#include "state/StateBlob.h"
 #include "presets/PresetManager.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"

@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"

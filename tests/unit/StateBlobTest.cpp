@@ -1,5 +1,5 @@
 #include "support/ProcessorHarness.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // were saved with, a later Grumvale's load what this build knows and say so,
 // and what this build saves is in its own format.
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 #include "presets/PresetFile.h"
 #include "support/LaterFormats.h"
 #include "support/ProcessorHarness.h"

@@ -1,6 +1,6 @@
 #include "render/PluginHost.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 #include <cstdlib>

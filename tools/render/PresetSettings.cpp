@@ -1,6 +1,6 @@
 #include "render/PresetSettings.h"
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 #include "presets/PresetFile.h"
 
 #include <bitset>

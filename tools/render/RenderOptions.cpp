@@ -1,7 +1,7 @@
 #include "render/RenderOptions.h"
 
-#include "core/ParameterTable.h"
-#include "core/Utf8.h"
+#include "state/ParameterTable.h"
+#include "state/Utf8.h"
 
 #include <charconv>
 #include <cmath>

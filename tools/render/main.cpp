@@ -1,7 +1,7 @@
 // grumvale-render: renders a WAV file through a built Grumvale.vst3 or
 // Grumvale.lv2, loaded the way a DAW loads it.
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "render/PluginHost.h"
 #include "render/PresetSettings.h"
 #include "render/RenderOptions.h"

@@ -6,7 +6,7 @@
 // preset that uses the Sub Engine. The notes are rendered by fluidsynth from a
 // MIDI file this tool writes.
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "gmbasses/GeneralMidiBasses.h"
 #include "gmbasses/NoteMeasures.h"
 #include "presets/PresetFile.h"

@@ -1,4 +1,4 @@
-#include "core/UntrustedXml.h"
+#include "state/UntrustedXml.h"
 
 #include <algorithm>
 

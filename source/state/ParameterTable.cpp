@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <charconv>
 #include <cmath>

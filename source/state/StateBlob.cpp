@@ -1,9 +1,9 @@
-#include "core/StateBlob.h"
+#include "state/StateBlob.h"
 
-#include "core/ParameterTable.h"
-#include "core/StateFormat.h"
-#include "core/UntrustedXml.h"
-#include "core/Utf8.h"
+#include "state/ParameterTable.h"
+#include "state/StateFormat.h"
+#include "state/UntrustedXml.h"
+#include "state/Utf8.h"
 
 #include <bitset>
 
