@@ -60,12 +60,12 @@ juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() cons
 
 bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
+    const auto outputSet = layouts.getMainOutputChannelSet();
 
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (outputSet != juce::AudioChannelSet::mono() && outputSet != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    return layouts.getMainInputChannelSet() == outputSet;
 }
 
 //==============================================================================

@@ -74,7 +74,7 @@ void OnsetDetector::Energy::push (float value) noexcept
     ++count;
 }
 
-void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recent, float& longer) noexcept
+void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recentHighest, float& longer) noexcept
 {
     const auto highestOver = [this] (int until)
     {
@@ -95,7 +95,7 @@ void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recent
         longerHighest = highestOver (longest);
         highestLongest = longest;
     }
-    recent = highest;
+    recentHighest = highest;
     longer = longerHighest;
 }
 

@@ -44,7 +44,7 @@ private:
         float current() const noexcept { return followed; }
         // The highest over the milliseconds from a few to `oldest` ago, and
         // from a few to `longest` ago; they change only as the milliseconds turn.
-        void highestSince (int oldest, int longest, float& recent, float& longer) noexcept;
+        void highestSince (int oldest, int longest, float& recentHighest, float& longer) noexcept;
         // The highest of the youngest millisecond that the leaps are measured against.
         float youngestCounted() const noexcept;
         // The first of the latest samples since the energy last stood at or below `threshold`.

@@ -134,7 +134,7 @@ SeamSearch::Match SeamSearch::refine (int64_t end, int length, double around, in
     // moving pitch elsewhere; every other lag first, which the likeness of a
     // bass note's partials varies too slowly to miss, then each lag around the
     // best, with one to spare either side for the parabola below.
-    const int d = history.decimation(), centre = (int) std::lround (around);
+    const int centre = (int) std::lround (around);
     const int low = std::max (shortest, centre - refineReach()), high = std::min (longest, centre + refineReach());
     if (high - low < 4)
         return { around, 0.0, false };

@@ -67,7 +67,9 @@ TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
         for (int program = 0; program < instance->getNumPrograms(); ++program)
             offered.add (instance->getProgramName (program));
         if (format == Format::vst3)
+        {
             EXPECT_EQ (offered, factoryNames);
+        }
         ASSERT_EQ (offered.size(), factoryNames.size());
 
         // From the last to the first, so that each load moves what the one before set.

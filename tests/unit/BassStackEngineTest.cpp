@@ -289,8 +289,8 @@ TEST (BassStack, AddedLayersStartAgainAndLandAtTheLatency)
 
         // A second of settling after the switch, then the notes' timing.
         const size_t from = (size_t) c * span + 2 * period;
-        const std::vector<float> settledIn (in.begin() + (long) from, in.begin() + (long) ((c + 1) * span));
-        const std::vector<float> settledOut (out.begin() + (long) from, out.begin() + (long) ((c + 1) * span));
+        const std::vector<float> settledIn (in.begin() + (long) from, in.begin() + (long) ((size_t) (c + 1) * span));
+        const std::vector<float> settledOut (out.begin() + (long) from, out.begin() + (long) ((size_t) (c + 1) * span));
         EXPECT_NEAR (averageNoteDelay (settledIn, settledOut, latency), latency, 0.01 * rate) << "choice " << c;
     }
 }
@@ -354,13 +354,21 @@ TEST (BassStackInThePlugin, OctaveSwitchesWhileAToneRunsMakeNoClickAndSettleInTu
         const int settledFrom = (c + 1) * segment - (int) (0.6 * hostRate);
         const auto s = analysis::spectrum (output.getReadPointer (0, settledFrom), (int) (0.6 * hostRate), hostRate);
         for (double peak : expectedPeaks[c])
+        {
             if (peak > 0.0)
+            {
                 EXPECT_GT (s.peakMagnitude (peak - 3.0, peak + 3.0), 0.2 * s.peakMagnitude (20.0, 1000.0))
                     << "choice " << c << " at " << peak << " Hz";
+            }
+        }
         if (c == 0 || c == 3)
+        {
             EXPECT_LT (s.peakMagnitude (50.0, 60.0), 0.05 * s.peakMagnitude (105.0, 115.0)) << "choice " << c;
+        }
         if (c == 1)
+        {
             EXPECT_LT (s.peakMagnitude (105.0, 115.0), 0.05 * s.peakMagnitude (50.0, 60.0));
+        }
     }
 
     for (int c = 1; c < 4; ++c)

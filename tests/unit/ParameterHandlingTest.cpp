@@ -86,7 +86,9 @@ TEST (ParameterHandling, EachEngineValueReachesItsEngineAtTheNextBlock)
 
         harness.setPlain (c.id, c.value);
         if (std::string_view (c.id) != "bassStackQuality")  // a request the rebuilder reads at once
+        {
             EXPECT_EQ (c.read (harness.processor.getEngines()), before) << c.id << " before the block";
+        }
 
         harness.processSilence();
         EXPECT_FLOAT_EQ (c.read (harness.processor.getEngines()), c.expected) << c.id << " = " << c.value;

@@ -102,7 +102,9 @@ TEST (RealTimeSafety, OversamplingAndQualityAutomatedFromTheAudioThreadAllocateN
     audio.join();
 
     if (AllocationCounter::available())
+    {
         EXPECT_EQ (allocations, 0u);
+    }
     EXPECT_TRUE (testsignals::allFinite (output));
     EXPECT_FALSE (harness.processor.isSuspended());
     EXPECT_EQ (ProcessorInspector::section (harness.processor).getOversamplingOrder(), 1) << "the last change went in";

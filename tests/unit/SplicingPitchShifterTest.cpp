@@ -175,7 +175,9 @@ TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing
             shifter.process (&channel, &channel, (int) std::min ((size_t) block, in.size() - start));
         }
         if (AllocationCounter::available())
+        {
             EXPECT_EQ (counter.total(), 0u);
+        }
     }
     for (float x : out)
         ASSERT_TRUE (std::isfinite (x));
