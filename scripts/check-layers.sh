@@ -32,6 +32,14 @@ while IFS=: read -r file _ line; do
     fi
 done < <(git grep -n -E '^#include "[a-z]+/' -- 'source/*.h' 'source/*.cpp')
 
+# The signal-processing layers use no JUCE module that draws or hosts, so that
+# they can be built and tested without a window.
+if git grep -n -E '^#include <juce_' -- source/dsp source/engines \
+        | grep -v -E '<juce_(core|audio_basics|dsp)/'; then
+    echo "dsp/ and engines/ may use only juce_core, juce_audio_basics and juce_dsp" >&2
+    status=1
+fi
+
 # Nothing includes another target's source file.
 if git grep -n -E '^#include ".*\.cpp"' -- source tests tools bench; then
     echo "a source file is included rather than linked" >&2
