@@ -87,9 +87,13 @@ void BM_EditorIdleMessageThread (benchmark::State& state)
     for (auto _ : state)
     {
         // Let the first paints and the settling of every display pass before measuring.
-        juce::Timer::callAfterDelay (1000, [&] {
+        juce::Timer::callAfterDelay (1000,
+                                     [&]
+                                     {
             const double start = threadCpuSeconds();
-            juce::Timer::callAfterDelay (seconds * 1000, [&, start] {
+            juce::Timer::callAfterDelay (seconds * 1000,
+                                         [&, start]
+                                         {
                 share = (threadCpuSeconds() - start) / seconds;
                 juce::MessageManager::getInstance()->stopDispatchLoop();
             });

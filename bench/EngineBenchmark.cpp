@@ -130,8 +130,10 @@ class RawStretcher
 public:
     RawStretcher (double ratio, int maximumBlock)
         : stretcher ((size_t) sampleRate, 2,
-                     RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionTransientsSmooth
-                         | RubberBand::RubberBandStretcher::OptionThreadingNever | RubberBand::RubberBandStretcher::OptionWindowShort,
+                     RubberBand::RubberBandStretcher::OptionProcessRealTime
+                         | RubberBand::RubberBandStretcher::OptionTransientsSmooth
+                         | RubberBand::RubberBandStretcher::OptionThreadingNever
+                         | RubberBand::RubberBandStretcher::OptionWindowShort,
                      1.0, ratio)
     {
         stretcher.setMaxProcessSize ((size_t) maximumBlock);
@@ -141,7 +143,8 @@ public:
     {
         stretcher.process (block.getArrayOfReadPointers(), (size_t) block.getNumSamples(), false);
         for (int available = stretcher.available(); available > 0; available = stretcher.available())
-            stretcher.retrieve (output.getArrayOfWritePointers(), (size_t) std::min (available, output.getNumSamples()));
+            stretcher.retrieve (output.getArrayOfWritePointers(),
+                                (size_t) std::min (available, output.getNumSamples()));
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
 

@@ -95,7 +95,7 @@ void paintVisualizer (benchmark::State& state, grumvale::EngineVisualizer& visua
     visualizer.setMix (100.0f);
     visualizer.setSize (54, 54);
     visualizer.tick();
-    visualizer.tick();  // the scope visualizers read their rings on every second tick
+    visualizer.tick(); // the scope visualizers read their rings on every second tick
     paintInto (state, visualizer);
 }
 

@@ -35,7 +35,7 @@ void BM_IdlePreparedInstances (benchmark::State& state)
     double share = 0.0;
     for (auto _ : state)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));  // start-up work settles
+        std::this_thread::sleep_for (std::chrono::milliseconds (500)); // start-up work settles
         const double start = processCpuSeconds();
         std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
         share = (processCpuSeconds() - start) / seconds;

@@ -39,8 +39,10 @@ void runProcessor (benchmark::State& state, grumvale::GrumvaleAudioProcessor& pr
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, toneHz > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / sampleRate)
-                                                  : 0.5f * (random.nextFloat() - 0.5f));
+            noise.setSample (
+                ch, i,
+                toneHz > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / sampleRate)
+                             : 0.5f * (random.nextFloat() - 0.5f));
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -124,8 +126,10 @@ void reportBlockTimes (benchmark::State& state, std::vector<double> micros, doub
     double sum = 0.0;
     for (double m : micros)
         sum += m;
-    const std::pair<std::string, double> figures[] = { { "p50", percentile (50.0) }, { "p99", percentile (99.0) },
-                                                       { "p99.9", percentile (99.9) }, { "worst", micros.back() } };
+    const std::pair<std::string, double> figures[] = { { "p50", percentile (50.0) },
+                                                       { "p99", percentile (99.0) },
+                                                       { "p99.9", percentile (99.9) },
+                                                       { "worst", micros.back() } };
     for (const auto& [name, value] : figures)
     {
         state.counters[name + "_us"] = value;

@@ -17,7 +17,9 @@ juce::Thread::ThreadID currentMessageThread()
 // The message thread is noted once, where the plug-in is made: asking JUCE
 // later takes a lock, which the audio thread must not.
 ChainRebuilder::ChainRebuilder (EngineSection& s, std::function<void (int)> notice)
-    : section (s), tellHost (std::move (notice)), messageThread (currentMessageThread())
+    : section (s),
+      tellHost (std::move (notice)),
+      messageThread (currentMessageThread())
 {
     section.engines.bassStack.resetIdleShiftersElsewhere ([this] { wake.post(); });
 }

@@ -49,7 +49,11 @@ private:
     class Builder : public juce::Thread
     {
     public:
-        explicit Builder (ChainRebuilder& r) : juce::Thread ("Grumvale chain builder"), owner (r) {}
+        explicit Builder (ChainRebuilder& r)
+            : juce::Thread ("Grumvale chain builder"),
+              owner (r)
+        {
+        }
         void run() override;
 
     private:
@@ -59,7 +63,10 @@ private:
     class HostNotice : public juce::AsyncUpdater
     {
     public:
-        explicit HostNotice (ChainRebuilder& r) : owner (r) {}
+        explicit HostNotice (ChainRebuilder& r)
+            : owner (r)
+        {
+        }
         void handleAsyncUpdate() override { owner.tellHost (owner.latencyToReport.load()); }
 
     private:

@@ -75,7 +75,8 @@ void EngineSection::release()
 // reported latency, lines up with it and the two sum without combing.
 std::unique_ptr<HalfBandOversampler> EngineSection::makeOversampler (int order) const
 {
-    return std::make_unique<HalfBandOversampler> (std::max (1, preparedChannels), order, std::max (1, preparedBlockSize));
+    return std::make_unique<HalfBandOversampler> (std::max (1, preparedChannels), order,
+                                                  std::max (1, preparedBlockSize));
 }
 
 // The modulation engines at the raised rate. Their memory was taken in
@@ -160,9 +161,9 @@ void EngineSection::processOversampled (juce::AudioBuffer<float>& buffer) noexce
         const int length = std::min (preparedBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
 
-        gate.process (piece, engaged,
-                      [this] { restartOversampledSection(); },
-                      [this] (juce::AudioBuffer<float>& block) { processOversampledPiece (block); });
+        gate.process (
+            piece, engaged, [this] { restartOversampledSection(); },
+            [this] (juce::AudioBuffer<float>& block) { processOversampledPiece (block); });
     }
 }
 

@@ -29,8 +29,14 @@ public:
     }
 
     // Any thread: the RMS of a channel's last metered block.
-    float getInputLevel (int channel) const noexcept { return inputLevels[(size_t) channel].load (std::memory_order_relaxed); }
-    float getOutputLevel (int channel) const noexcept { return outputLevels[(size_t) channel].load (std::memory_order_relaxed); }
+    float getInputLevel (int channel) const noexcept
+    {
+        return inputLevels[(size_t) channel].load (std::memory_order_relaxed);
+    }
+    float getOutputLevel (int channel) const noexcept
+    {
+        return outputLevels[(size_t) channel].load (std::memory_order_relaxed);
+    }
 
     // Any thread but the audio thread: 512 slots of the last published
     // spectrum in dB, or -60 before the first.

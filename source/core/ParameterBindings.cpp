@@ -13,7 +13,16 @@ using Binding = ParameterBinding;
 int choiceOf (float x) noexcept { return truncatedIndex (x); }
 
 // The Wobbler, the Rumbler and the Shaker have the same controls.
-enum class ModulationControl { in, out, rate, mix, depth, monoSplit, quality };
+enum class ModulationControl
+{
+    in,
+    out,
+    rate,
+    mix,
+    depth,
+    monoSplit,
+    quality
+};
 
 template <auto engine, ModulationControl control>
 void applyModulation (EngineSet& engines, float x) noexcept
@@ -41,7 +50,7 @@ constexpr std::array<Binding, 7> modulationBindings (std::string_view in, std::s
                                                      std::string_view monoSplit, std::string_view quality)
 {
     using C = ModulationControl;
-    return {{
+    return { {
         { in, applyModulation<engine, C::in>, false, "In" },
         { out, applyModulation<engine, C::out>, false, "Out" },
         { rate, applyModulation<engine, C::rate>, false, "Rate" },
@@ -49,10 +58,10 @@ constexpr std::array<Binding, 7> modulationBindings (std::string_view in, std::s
         { depth, applyModulation<engine, C::depth>, false, "Depth" },
         { monoSplit, applyModulation<engine, C::monoSplit>, false, "Mono Split" },
         { quality, applyModulation<engine, C::quality>, false, "Quality" },
-    }};
+    } };
 }
 
-constexpr std::array<Binding, 10> globalBindings {{
+constexpr std::array<Binding, 10> globalBindings { {
     { "pageNum" },
     { "input" },
     { "output" },
@@ -61,36 +70,38 @@ constexpr std::array<Binding, 10> globalBindings {{
     // Every engine but the Bass Stack takes the global quality as it comes;
     // the Bass Stack's needs new shifters.
     { "quality",
-      [] (EngineSet& e, float x) noexcept {
-          e.subEngine.setQuality (choiceOf (x));
-          e.forEachSeries ([x] (auto& engine) { engine.setQuality (choiceOf (x)); });
-      },
+      [] (EngineSet& e, float x) noexcept
+      {
+    e.subEngine.setQuality (choiceOf (x));
+    e.forEachSeries ([x] (auto& engine) { engine.setQuality (choiceOf (x)); });
+     },
       true },
     { "phase" },
     { "oversample", nullptr, true },
     { "analog" },
     { "bypass" },
-}};
+} };
 
-constexpr std::array<Binding, 6> bassStackBindings {{
+constexpr std::array<Binding, 6> bassStackBindings { {
     { "bassStackIn", [] (EngineSet& e, float x) noexcept { e.bassStack.setInputGainDb (x); }, false, "In" },
     { "bassStackOut", [] (EngineSet& e, float x) noexcept { e.bassStack.setOutputGainDb (x); }, false, "Out" },
     { "bassStackOct", [] (EngineSet& e, float x) noexcept { e.bassStack.setOctave (x); }, false, "Octave" },
     { "bassStackMix", [] (EngineSet& e, float x) noexcept { e.bassStack.setMixPercent (x); }, false, "Mix" },
     { "bassStackQuality", nullptr, true, "Quality" },
     { "bassStackSolo", nullptr, false, "Solo" },
-}};
+} };
 
-constexpr std::array<Binding, 8> subEngineBindings {{
+constexpr std::array<Binding, 8> subEngineBindings { {
     { "subEngineIn", [] (EngineSet& e, float x) noexcept { e.subEngine.setInputGainDb (x); }, false, "In" },
     { "subEngineOut", [] (EngineSet& e, float x) noexcept { e.subEngine.setOutputGainDb (x); }, false, "Out" },
     { "subEngineSpd", [] (EngineSet& e, float x) noexcept { e.subEngine.setGlideMs (x); }, false, "Glide" },
     { "subEngineMix", [] (EngineSet& e, float x) noexcept { e.subEngine.setMixPercent (x); }, false, "Mix" },
     { "subEngineFollow", [] (EngineSet& e, float x) noexcept { e.subEngine.setFollowPercent (x); }, false, "Follow" },
     { "subEngineWave", [] (EngineSet& e, float x) noexcept { e.subEngine.setWaveform (choiceOf (x)); }, false, "Wave" },
-    { "subEngineQuality", [] (EngineSet& e, float x) noexcept { e.subEngine.setQuality (choiceOf (x)); }, false, "Quality" },
+    { "subEngineQuality", [] (EngineSet& e, float x) noexcept { e.subEngine.setQuality (choiceOf (x)); }, false,
+      "Quality" },
     { "subEngineSolo", nullptr, false, "Solo" },
-}};
+} };
 
 template <size_t... sizes>
 constexpr auto join (const std::array<Binding, sizes>&... parts)
@@ -98,9 +109,10 @@ constexpr auto join (const std::array<Binding, sizes>&... parts)
     std::array<Binding, (sizes + ...)> all {};
     size_t next = 0;
     (
-        [&] {
-            for (const auto& binding : parts)
-                all[next++] = binding;
+        [&]
+        {
+        for (const auto& binding : parts)
+            all[next++] = binding;
         }(),
         ...);
     return all;

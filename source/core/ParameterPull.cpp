@@ -29,10 +29,7 @@ float ParameterPull::plainValue (int index) const noexcept
     return std::isfinite (x) ? x : parameterTable[(size_t) index].defaultValue;
 }
 
-int ParameterPull::choiceIndex (int index) const noexcept
-{
-    return truncatedIndex (plainValue (index));
-}
+int ParameterPull::choiceIndex (int index) const noexcept { return truncatedIndex (plainValue (index)); }
 
 BlockSettings ParameterPull::pull (EngineSet& engines) noexcept
 {

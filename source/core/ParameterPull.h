@@ -47,8 +47,8 @@ public:
 
 private:
     std::array<std::atomic<float>*, numParameters> raw {};
-    std::array<void (*) (EngineSet&, float) noexcept, numParameters> setters {};  // by host index
-    std::array<float, numParameters> applied {};  // what the engines hold; audio thread
+    std::array<void (*) (EngineSet&, float) noexcept, numParameters> setters {}; // by host index
+    std::array<float, numParameters> applied {};                                 // what the engines hold; audio thread
     std::atomic<bool> fullPushDue { true };
 };
 

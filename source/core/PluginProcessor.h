@@ -21,8 +21,7 @@ namespace grumvale
 // the order they are declared below: the parameter pull, the input gain, the
 // engine section, the output stage; the rebuilder swaps parts of the chain
 // between blocks, and the metering feeds the window.
-class GrumvaleAudioProcessor : public juce::AudioProcessor,
-                               private juce::AudioProcessorValueTreeState::Listener
+class GrumvaleAudioProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     GrumvaleAudioProcessor();
@@ -125,7 +124,7 @@ private:
     // Whether a block went through since the last preparation; until one
     // has, an LV2 restore prepares the chain again.
     std::atomic<bool> playedSincePreparation { false };
-    bool hostBypassOn = false;  // audio thread only, for the block in hand
+    bool hostBypassOn = false; // audio thread only, for the block in hand
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
 };

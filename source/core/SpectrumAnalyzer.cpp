@@ -10,7 +10,9 @@ namespace grumvale
 SpectrumAnalyzer::SpectrumAnalyzer()
 {
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (fftSize - 1)));
+        window[(size_t) i] = 0.5f
+                             * (1.0f
+                                - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (fftSize - 1)));
     fft.init ((size_t) fftSize);
 }
 
@@ -29,7 +31,8 @@ void SpectrumAnalyzer::push (const juce::AudioBuffer<float>& buffer) noexcept
         float* destination = fifoData.data() + start;
         juce::FloatVectorOperations::multiply (destination, buffer.getReadPointer (0, from), channelWeight, count);
         for (int ch = 1; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::addWithMultiply (destination, buffer.getReadPointer (ch, from), channelWeight, count);
+            juce::FloatVectorOperations::addWithMultiply (destination, buffer.getReadPointer (ch, from), channelWeight,
+                                                          count);
     };
 
     if (scope.blockSize1 > 0)

@@ -51,7 +51,7 @@ private:
     std::mutex readerMutex;
     audiofft::AudioFFT fft;
     std::array<float, fftSize> window {};
-    std::array<float, fftSize> frame {};  // unwindowed, oldest first
+    std::array<float, fftSize> frame {}; // unwindowed, oldest first
     std::array<float, fftSize> windowed {};
     std::array<float, fftSize / 2 + 1> re {}, im {};
     int samplesToNextFrame = fftSize;

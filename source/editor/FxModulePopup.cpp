@@ -28,7 +28,8 @@ constexpr int modulesPerPage = 3;
 } // namespace
 
 FxModulePopup::FxModulePopup (juce::AudioProcessorValueTreeState& tree, std::function<void (bool)> openChanged)
-    : parameters (tree), onOpenChanged (std::move (openChanged))
+    : parameters (tree),
+      onOpenChanged (std::move (openChanged))
 {
     setWantsKeyboardFocus (true);
 
@@ -183,8 +184,9 @@ void FxModulePopup::buildControls (int slot)
             {
                 auto slider = std::make_unique<PopupParameterSlider>();
                 if (parameter != nullptr)
-                    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                        parameters, spec.parameterId, *slider));
+                    sliderAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                            parameters, spec.parameterId, *slider));
                 control = std::move (slider);
                 break;
             }
@@ -192,8 +194,9 @@ void FxModulePopup::buildControls (int slot)
             {
                 auto checkbox = std::make_unique<PopupCheckbox>();
                 if (parameter != nullptr)
-                    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-                        parameters, spec.parameterId, *checkbox));
+                    buttonAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                            parameters, spec.parameterId, *checkbox));
                 control = std::move (checkbox);
                 break;
             }
@@ -205,8 +208,9 @@ void FxModulePopup::buildControls (int slot)
                 dropdown->setColour (juce::ComboBox::textColourId, juce::Colours::black);
                 dropdown->setLookAndFeel (&dropdownStyle);
                 if (parameter != nullptr)
-                    dropdownAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-                        parameters, spec.parameterId, *dropdown));
+                    dropdownAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+                            parameters, spec.parameterId, *dropdown));
                 control = std::move (dropdown);
                 break;
             }

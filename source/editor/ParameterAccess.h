@@ -10,10 +10,7 @@
 namespace grumvale
 {
 
-inline const ParameterSpec& specOf (std::string_view id)
-{
-    return parameterTable[(size_t) indexOf (id)];
-}
+inline const ParameterSpec& specOf (std::string_view id) { return parameterTable[(size_t) indexOf (id)]; }
 
 inline juce::RangedAudioParameter& parameterOf (const juce::AudioProcessorValueTreeState& tree, std::string_view id)
 {

@@ -48,10 +48,7 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
 }
 
 // Only seen where a host gives the window a shape other than the design's.
-void GrumvaleAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-}
+void GrumvaleAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
 
 void GrumvaleAudioProcessorEditor::resized()
 {
@@ -82,10 +79,7 @@ void GrumvaleAudioProcessorEditor::timerCallback()
         prompts.reportNewerVersion ("This session");
 }
 
-bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    return mainMenu.keyPressed (key);
-}
+bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return mainMenu.keyPressed (key); }
 
 void GrumvaleAudioProcessorEditor::followPage()
 {

@@ -23,8 +23,7 @@ namespace grumvale
 // level strip, the global controls and the signal displays on one 960 x 600
 // canvas that the window scales as a whole. Every control shows its
 // parameter's current value within one timer tick, whoever changed it.
-class GrumvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                     public juce::Timer
+class GrumvaleAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor&);

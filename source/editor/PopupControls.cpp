@@ -112,10 +112,7 @@ PopupValueLabel::PopupValueLabel()
     startTimer (slowStepMs);
 }
 
-PopupValueLabel::~PopupValueLabel()
-{
-    stopTimer();
-}
+PopupValueLabel::~PopupValueLabel() { stopTimer(); }
 
 void PopupValueLabel::timerCallback()
 {

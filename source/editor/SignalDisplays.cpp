@@ -6,7 +6,8 @@
 namespace grumvale
 {
 
-SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProcessor& p) : processor (p)
+SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProcessor& p)
+    : processor (p)
 {
     const std::array<const char*, 4> meterTitles { "Input Level Left", "Input Level Right", "Output Level Left",
                                                    "Output Level Right" };
@@ -20,14 +21,14 @@ SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProc
     rumblerVisualizer.setEngine (&processor.getEngines().rumbler);
     shakerVisualizer.setEngine (&processor.getEngines().shaker);
 
-    const std::array<std::tuple<juce::Component*, layout::Box, const char*, const char*>, 6> displays {{
+    const std::array<std::tuple<juce::Component*, layout::Box, const char*, const char*>, 6> displays { {
         { &mainVisualizer, layout::spectrumDisplay, "spectrum", "Spectrum" },
         { &bassStackVisualizer, layout::visualizers[0], "visualizer0", "Bass Stack Activity" },
         { &subEngineVisualizer, layout::visualizers[1], "visualizer1", "Sub Engine Activity" },
         { &wobblerVisualizer, layout::visualizers[2], "visualizer2", "Wobbler Activity" },
         { &rumblerVisualizer, layout::visualizers[3], "visualizer3", "Rumbler Activity" },
         { &shakerVisualizer, layout::visualizers[4], "visualizer4", "Shaker Activity" },
-    }};
+    } };
     for (const auto& [display, place, id, title] : displays)
         placeOnCanvas (canvas, *display, place, id, title);
 }
@@ -54,7 +55,7 @@ void SignalDisplays::showBottomRow (bool shown)
     bassStackVisualizer.setVisible (true);
     subEngineVisualizer.setVisible (true);
     for (juce::Component* visualizer : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
-                                     (juce::Component*) &shakerVisualizer })
+                                         (juce::Component*) &shakerVisualizer })
         visualizer->setVisible (shown);
 }
 

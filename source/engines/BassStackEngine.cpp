@@ -247,7 +247,8 @@ void BassStackEngine::mixLayers (juce::AudioBuffer<float>& block) noexcept
     const float* const* two = twoOctaveBuffer.getArrayOfReadPointers();
     const bool oneSounds = layers[0].phase == Phase::on, twoSounds = layers[1].phase == Phase::on;
 
-    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing() && ! passThroughGain.isSmoothing();
+    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing()
+                        && ! passThroughGain.isSmoothing();
     if (steady && passThroughGain.getCurrentValue() == 0.0f)
     {
         const float g1 = oneSounds ? layers[0].gain.getCurrentValue() : 0.0f;

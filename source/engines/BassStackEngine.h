@@ -95,10 +95,21 @@ public:
     int getScopeWriteIndex() const noexcept { return scope.publishedIndex(); }
 
 private:
-    enum Layers { noLayers = -1, oneOctaveDown, twoOctavesDown, bothOctaves };
+    enum Layers
+    {
+        noLayers = -1,
+        oneOctaveDown,
+        twoOctavesDown,
+        bothOctaves
+    };
     static int layersFor (float octaveChoice) noexcept;
 
-    enum class Phase { off, warming, on };
+    enum class Phase
+    {
+        off,
+        warming,
+        on
+    };
     struct Layer
     {
         Phase phase = Phase::off;
@@ -126,7 +137,7 @@ private:
     int latency = 0, maximumLatency = 0;
 
     std::array<Layer, 2> layers;
-    juce::SmoothedValue<float> passThroughGain;  // the delayed input, for a choice that names no layer
+    juce::SmoothedValue<float> passThroughGain; // the delayed input, for a choice that names no layer
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
     AlignmentDelay inputDelay;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };

@@ -22,9 +22,15 @@ public:
     // A pair of shifters for one quality.
     struct Pair
     {
-        enum State : int { ready, running, idle, resetting };
+        enum State : int
+        {
+            ready,
+            running,
+            idle,
+            resetting
+        };
 
-        std::array<std::unique_ptr<SplicingPitchShifter>, 2> layer;  // one and two octaves down
+        std::array<std::unique_ptr<SplicingPitchShifter>, 2> layer; // one and two octaves down
         std::array<std::atomic<int>, 2> state { { ready, ready } };
         int quality = 0;
         int latency = 0;
@@ -68,7 +74,7 @@ private:
     float sampleRate = 44100.0f;
     int numChannels = 1;
     std::unique_ptr<Pair> pair;
-    std::atomic<Pair*> published { nullptr };  // for resetIdle
+    std::atomic<Pair*> published { nullptr }; // for resetIdle
     std::function<void()> onShifterSetAside;
 };
 

@@ -68,7 +68,10 @@ public:
     int getRampLength() const noexcept { return frequency.getRampLength(); }
 
     // The newest analysis frame, oldest sample first.
-    const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept { return noteTracker.getLastFrame(); }
+    const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept
+    {
+        return noteTracker.getLastFrame();
+    }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
 
@@ -111,7 +114,7 @@ private:
     int availableLookAhead = 0, lookAhead = 0;
     juce::int64 samplesDone = 0;
     SubNoteSchedule schedule;
-    int scheduledNote = -1;  // the newest note handed to the schedule
+    int scheduledNote = -1; // the newest note handed to the schedule
 
     juce::SmoothedValue<float> follow { 1.0f };
     SubLevelFollower levelFollower;

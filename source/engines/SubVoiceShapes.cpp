@@ -76,12 +76,12 @@ float SubVoiceShapes::value (int shape, float phase) const noexcept
 {
     switch (shape)
     {
-        case wavefoldedSine:  return std::sin (2.0f * std::sin (phase));
-        case triangle:        return 0.63661977f * std::asin (std::sin (phase));
+        case wavefoldedSine: return std::sin (2.0f * std::sin (phase));
+        case triangle: return 0.63661977f * std::asin (std::sin (phase));
         case lowPassedSquare: return lookup (squareTable, phase);
-        case lowPassedSaw:    return lookup (sawTable, phase);
+        case lowPassedSaw: return lookup (sawTable, phase);
         case sine:
-        default:              return sinf (phase);
+        default: return sinf (phase);
     }
 }
 

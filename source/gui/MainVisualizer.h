@@ -52,7 +52,7 @@ private:
 
     std::array<float, HeldSpectrum::numBins> inputSpectrum {}, outputSpectrum {};
     HeldSpectrum inputPeaks, outputPeaks;
-    double sampleRate = 0.0;  // the curves wait for a prepared processor
+    double sampleRate = 0.0; // the curves wait for a prepared processor
     bool outputDiffers = false;
 
     // Reused by every paint, so that drawing does not allocate.

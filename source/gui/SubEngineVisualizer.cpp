@@ -59,7 +59,8 @@ bool SubEngineVisualizer::buildFigures()
             const float angle = side == 0 ? pi / 2.0f + step : pi / 2.0f - step;
             const float value = lane (0)[(size_t) (side == 0 ? i : pointsPerSide - 1 - i)];
             const float rho = r + 0.4f * r * std::abs (drawnValue (value));
-            const juce::Point<float> point { area.centreX + std::cos (angle) * rho, area.centreY + std::sin (angle) * rho };
+            const juce::Point<float> point { area.centreX + std::cos (angle) * rho,
+                                             area.centreY + std::sin (angle) * rho };
 
             if (i == 0)
                 path.startNewSubPath (point);

@@ -9,7 +9,4 @@ juce::AudioProcessorEditor* grumvale::GrumvaleAudioProcessor::createEditor()
     return new grumvale::GrumvaleAudioProcessorEditor (*this);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new grumvale::GrumvaleAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new grumvale::GrumvaleAudioProcessor(); }

@@ -23,7 +23,9 @@ const juce::Identifier presetNameAttribute { "presetName" }, presetIndexAttribut
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::File folder)
-    : parameters (tree), presetFolder (std::move (folder)), presetDirectory (presetFolder)
+    : parameters (tree),
+      presetFolder (std::move (folder)),
+      presetDirectory (presetFolder)
 {
     presetValues = takeSnapshot (parameters);
 }
@@ -110,7 +112,8 @@ juce::File PresetManager::defaultPresetFolder()
 
 const std::vector<PresetManager::FactoryPreset>& PresetManager::factoryPresets()
 {
-    static const auto presets = [] {
+    static const auto presets = []
+    {
         std::vector<std::pair<juce::String, int>> files;
         for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
         {
@@ -154,7 +157,8 @@ int PresetManager::getCurrentFactoryPreset() const
 
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 {
-    const auto folder = [this] {
+    const auto folder = [this]
+    {
         const std::lock_guard<std::mutex> lock (sessionLock);
         return presetFolder;
     }();

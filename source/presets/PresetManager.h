@@ -98,7 +98,7 @@ private:
     // Any thread but the audio thread: a host may save the state from its own.
     mutable std::mutex sessionLock;
     juce::String currentPresetName { "Default" };
-    int currentIndex = -1;  // into factory then user presets; -1 after a reset or a file action
+    int currentIndex = -1; // into factory then user presets; -1 after a reset or a file action
     bool movedBeforeRestore = false;
     ParameterSnapshot presetValues {};
     juce::File presetFolder, presetDirectory;

@@ -43,7 +43,11 @@ public:
 private:
     struct ScopedEdit
     {
-        explicit ScopedEdit (EditHistory& h) : history (h) { history.beginEdit(); }
+        explicit ScopedEdit (EditHistory& h)
+            : history (h)
+        {
+            history.beginEdit();
+        }
         ~ScopedEdit() { history.endEdit(); }
         EditHistory& history;
     };

@@ -12,7 +12,10 @@ namespace
 const juce::Identifier editorScaleAttribute { "editorScale" };
 } // namespace
 
-Session::Session (juce::AudioProcessorValueTreeState& tree) : parameters (tree) {}
+Session::Session (juce::AudioProcessorValueTreeState& tree)
+    : parameters (tree)
+{
+}
 
 void Session::setEditorScale (float scale) noexcept
 {

@@ -28,10 +28,10 @@ public:
 
     enum class Restored
     {
-        nothing,     // no data: the host had nothing to restore
-        unreadable,  // not a state of ours; everything stays as it was
+        nothing,    // no data: the host had nothing to restore
+        unreadable, // not a state of ours; everything stays as it was
         current,
-        fromNewerVersion  // a later Grumvale's: what this build lacks was left out
+        fromNewerVersion // a later Grumvale's: what this build lacks was left out
     };
 
     // Message thread: replaces the parameters and the session with a blob's.

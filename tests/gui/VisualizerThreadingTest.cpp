@@ -44,7 +44,8 @@ TEST (VisualizersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
 
     grumvale::ScopeVisualizer* const scopes[] = { &bassStack, &sub };
     grumvale::LfoVisualizer* const lfos[] = { &wobbler, &rumbler, &shaker };
-    for (auto* visualizer : std::initializer_list<grumvale::EngineVisualizer*> { &bassStack, &sub, &wobbler, &rumbler, &shaker })
+    for (auto* visualizer :
+         std::initializer_list<grumvale::EngineVisualizer*> { &bassStack, &sub, &wobbler, &rumbler, &shaker })
     {
         visualizer->setMix (100.0f);
         visualizer->setSize (54, 54);
@@ -52,8 +53,9 @@ TEST (VisualizersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         const auto bass = testsignals::sine (2, 256 * 32, 110.0, 48000.0, 0.4f);
         for (int n = 0; running; ++n, ++blocks)
         {

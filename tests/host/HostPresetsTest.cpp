@@ -102,7 +102,8 @@ TEST (HostPresets, Vst3UnitsGroupTheParametersByEngineWithoutMovingThem)
     {
         const auto& parameter = pluginhost::parameter (*instance, i);
         EXPECT_EQ (parameter.getName (100), grumvale::toString (grumvale::parameterTable[(size_t) i].name));
-        EXPECT_EQ (groupOf[&parameter], grumvale::toString (grumvale::parameterGroup (i).name)) << grumvale::parameterIdString (i);
+        EXPECT_EQ (groupOf[&parameter], grumvale::toString (grumvale::parameterGroup (i).name))
+            << grumvale::parameterIdString (i);
     }
     EXPECT_EQ (groupOf[&pluginhost::parameter (*instance, grumvale::indexOf ("subEngineFollow"))], "Sub Engine");
     EXPECT_EQ (groupOf[&pluginhost::parameter (*instance, grumvale::indexOf ("mix"))], "Global");

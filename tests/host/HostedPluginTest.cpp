@@ -206,7 +206,9 @@ TEST (HostedPlugin, OpensAndClosesItsWindowWhileAudioRuns)
 
     std::atomic<bool> running { true };
     std::atomic<int> nonFinite { 0 };
-    std::thread audio ([&] {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         juce::Random random (3);

@@ -12,7 +12,10 @@ struct ProcessorInspector
 
     // The settings the next block would run with; call it where no other
     // thread processes, as it takes the audio thread's part.
-    static grumvale::BlockSettings pullSettings (grumvale::GrumvaleAudioProcessor& p) { return p.pull.pull (p.section.engines); }
+    static grumvale::BlockSettings pullSettings (grumvale::GrumvaleAudioProcessor& p)
+    {
+        return p.pull.pull (p.section.engines);
+    }
 };
 
 // Drives a grumvale::GrumvaleAudioProcessor in process the way JUCE's wrappers do:

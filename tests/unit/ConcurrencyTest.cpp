@@ -25,8 +25,9 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
     std::atomic<bool> running { true };
     std::atomic<bool> allFinite { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         auto input = testsignals::sine (2, 256, 110.0, 48000.0, 0.4f);
         while (running)
         {

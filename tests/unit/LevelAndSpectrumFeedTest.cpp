@@ -16,10 +16,7 @@ std::array<float, 512> read (grumvale::SpectrumAnalyzer& analyzer)
     return slots;
 }
 
-void feed (grumvale::SpectrumAnalyzer& analyzer, const juce::AudioBuffer<float>& signal)
-{
-    analyzer.push (signal);
-}
+void feed (grumvale::SpectrumAnalyzer& analyzer, const juce::AudioBuffer<float>& signal) { analyzer.push (signal); }
 } // namespace
 
 TEST (SpectrumFeed, ReadsMinus60BeforeTheFirstFrameAndMinus100InSilence)
@@ -51,7 +48,7 @@ TEST (SpectrumFeed, ASteadySineCentredOnABinReadsTheSameInEveryPublishedSpectrum
     {
         feed (analyzer, testsignals::slice (sine, hop * 1024, 1024));
         if (hop == 0)
-            continue;  // the first frame needs 2048 samples
+            continue; // the first frame needs 2048 samples
 
         const auto slots = read (analyzer);
         EXPECT_NEAR (slots[bin / 2], 54.2f, 0.1f) << "spectrum " << hop;
@@ -64,7 +61,7 @@ TEST (SpectrumFeed, AveragesTheChannels)
 {
     constexpr double rate = 48000.0;
     auto signal = testsignals::sine (2, 2048, 32 * rate / 2048.0, rate, 1.0f);
-    signal.applyGain (1, 0, 2048, -1.0f);  // channels cancel in the mono average
+    signal.applyGain (1, 0, 2048, -1.0f); // channels cancel in the mono average
 
     grumvale::SpectrumAnalyzer analyzer;
     feed (analyzer, signal);
@@ -79,7 +76,7 @@ TEST (SpectrumFeed, AReaderThatFallsBehindSeesTheNewestFrame)
 
     grumvale::SpectrumAnalyzer analyzer;
     feed (analyzer, low);
-    feed (analyzer, high);  // one whole frame of the second tone, nothing read in between
+    feed (analyzer, high); // one whole frame of the second tone, nothing read in between
 
     const auto slots = read (analyzer);
     EXPECT_EQ (std::max_element (slots.begin(), slots.end()) - slots.begin(), 48);
@@ -92,7 +89,7 @@ TEST (SpectrumFeed, WithoutAReaderTheFifoFillsAndDropsInsteadOfWaiting)
     grumvale::SpectrumAnalyzer analyzer;
     const auto sine = testsignals::sine (2, 4096, 32 * rate / 2048.0, rate, 1.0f);
 
-    for (int i = 0; i < 200; ++i)  // 800 k samples, more than the FIFO holds
+    for (int i = 0; i < 200; ++i) // 800 k samples, more than the FIFO holds
         feed (analyzer, sine);
 
     const auto slots = read (analyzer);
@@ -140,13 +137,14 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     ProcessorHarness harness;
     harness.setPlain ("input", -6.0f);
     harness.setPlain ("output", 6.0f);
-    harness.prepare (44100.0, 500);  // whole periods of 441 Hz per block
+    harness.prepare (44100.0, 500); // whole periods of 441 Hz per block
 
     const int blocks = harness.processor.getLatencySamples() / 500 + 16;
     harness.run (testsignals::sine (2, blocks * 500, 441.0, 44100.0, 0.2f), 500);
 
     const float rms = 0.2f / std::sqrt (2.0f);
-    EXPECT_NEAR (harness.processor.getMetering().getInputLevel (0), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
+    EXPECT_NEAR (harness.processor.getMetering().getInputLevel (0), rms * juce::Decibels::decibelsToGain (-6.0f),
+                 1e-3f);
     EXPECT_NEAR (harness.processor.getMetering().getOutputLevel (0), rms, 1e-3f);
 }
 

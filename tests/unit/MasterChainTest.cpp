@@ -75,7 +75,7 @@ TEST (MasterChain, GainMixAndPolarity)
         const char* what;
         float inputDb, mix;
         bool phase;
-        float gain;  // output = delayed input * gain
+        float gain; // output = delayed input * gain
     };
 
     const float minus24 = juce::Decibels::decibelsToGain (-24.0f);
@@ -171,7 +171,8 @@ TEST (MasterChain, WithTwiceOversamplingOnlyTheModulationEnginesRunAtTwiceTheRat
 
     auto block = testsignals::noise (2, 256, 0.3f);
     harness.processBlock (block);
-    EXPECT_EQ (harness.processor.getEngines().bassStack.getScopeWriteIndex(), 256) << "the Bass Stack sees the host's block";
+    EXPECT_EQ (harness.processor.getEngines().bassStack.getScopeWriteIndex(), 256)
+        << "the Bass Stack sees the host's block";
 }
 
 TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)

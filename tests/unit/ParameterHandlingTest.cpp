@@ -85,7 +85,7 @@ TEST (ParameterHandling, EachEngineValueReachesItsEngineAtTheNextBlock)
         const float before = c.read (harness.processor.getEngines());
 
         harness.setPlain (c.id, c.value);
-        if (std::string_view (c.id) != "bassStackQuality")  // a request the rebuilder reads at once
+        if (std::string_view (c.id) != "bassStackQuality") // a request the rebuilder reads at once
         {
             EXPECT_EQ (c.read (harness.processor.getEngines()), before) << c.id << " before the block";
         }
@@ -129,8 +129,9 @@ TEST (ParameterHandling, GlobalQualityOverwritesEnginesUntilAStateRestoreOrPrepa
     const auto engineQualities = [&]
     {
         const auto& p = harness.processor;
-        return std::vector<int> { p.getEngines().bassStack.getQuality(), p.getEngines().subEngine.getQuality(), p.getEngines().wobbler.getQuality(),
-                                  p.getEngines().rumbler.getQuality(), p.getEngines().shaker.getQuality() };
+        return std::vector<int> { p.getEngines().bassStack.getQuality(), p.getEngines().subEngine.getQuality(),
+                                  p.getEngines().wobbler.getQuality(), p.getEngines().rumbler.getQuality(),
+                                  p.getEngines().shaker.getQuality() };
     };
 
     harness.setPlain ("quality", 1.0f);
@@ -162,8 +163,9 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     const auto playUntilOrder = [&] (int order)
     {
         std::atomic<bool> done { false };
-        std::thread audio ([&]
-        {
+        std::thread audio (
+            [&]
+            {
             auto block = testsignals::noise (2, 256, 0.5f);
             for (int blocks = 0; blocks < 2000 && ! done; ++blocks)
             {
@@ -227,7 +229,8 @@ TEST (ParameterHandling, ASettingReachedLiveSoundsAsOnePreparedWithIt)
         float largest = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = settled; i < input.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (fromPreparation.getSample (ch, i) - fromSwitch.getSample (ch, i)));
+                largest = std::max (largest,
+                                    std::abs (fromPreparation.getSample (ch, i) - fromSwitch.getSample (ch, i)));
         EXPECT_LT (largest, 1.0e-6f) << "order " << order;
     }
 }

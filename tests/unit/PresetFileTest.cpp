@@ -70,7 +70,8 @@ TEST (PresetFile, ParsesKnownFiniteValuesAndDropsTheRest)
         <PARAM id="wobblerRate" value="inf"/>
         <PARAM id="shakerDepth" value="12abc"/>
         <PARAM id="noSuchParameter" value="5"/>
-        <NOTPARAM id="output" value="5"/>)"), whyNot);
+        <NOTPARAM id="output" value="5"/>)"),
+                                           whyNot);
 
     ASSERT_TRUE (preset.has_value()) << whyNot;
     const auto& values = preset->values;
@@ -96,16 +97,35 @@ TEST_F (PresetFolder, UnusableFilesChangeNothingAndSayWhy)
         const char* reasonContains;
     };
     const std::vector<Case> cases {
-        { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); }, "not a preset" },
+        { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); },
+          "not a preset" },
         { "not XML", [&] { return write ("text.grmv", "mix = 5"); }, "not XML" },
-        { "doctype", [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); }, "document type" },
-        { "deep nesting", [&] { return write ("deep.grmv", "<PARAMS>" + juce::String::repeatedString ("<a>", 200000)); }, "nests" },
-        { "2 MB", [&] { auto f = folder.getFile().getChildFile ("big.grmv"); f.replaceWithData (big.getData(), big.getSize()); return f; }, "larger" },
+        { "doctype",
+          [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); },
+          "document type" },
+        { "deep nesting",
+          [&] { return write ("deep.grmv", "<PARAMS>" + juce::String::repeatedString ("<a>", 200000)); }, "nests" },
+        { "2 MB",
+          [&]
+          {
+        auto f = folder.getFile().getChildFile ("big.grmv");
+        f.replaceWithData (big.getData(), big.getSize());
+        return f;
+         },
+          "larger" },
         { "device", [] { return juce::File ("/dev/zero"); }, "grmv" },
-        { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); }, "grmv" },
+        { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); },
+          "grmv" },
         { "missing", [&] { return folder.getFile().getChildFile ("gone.grmv"); }, "cannot be opened" },
-        { "folder", [&] { auto f = folder.getFile().getChildFile ("dir.grmv"); f.createDirectory(); return f; }, "folder" },
-    };
+        { "folder",
+          [&]
+          {
+        auto f = folder.getFile().getChildFile ("dir.grmv");
+        f.createDirectory();
+        return f;
+         },
+          "folder" },
+        };
 
     setPlain ("mix", 33.0f);
     for (const auto& c : cases)
@@ -191,7 +211,7 @@ TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
     expected.addArray ({ "a user", "b user", "Default" });
     EXPECT_EQ (walked, expected);
 
-    ASSERT_TRUE (manager.previousPreset().wasOk());  // from the defaults: stays there
+    ASSERT_TRUE (manager.previousPreset().wasOk()); // from the defaults: stays there
     EXPECT_EQ (manager.getCurrentPresetName(), "Default");
     manager.nextPreset();
     manager.nextPreset();

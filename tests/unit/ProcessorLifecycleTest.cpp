@@ -88,7 +88,8 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRa
 
     EXPECT_EQ (ProcessorInspector::section (processor).getOversamplingOrder(), 2);
     EXPECT_FLOAT_EQ (processor.getEngines().shaker.getSampleRate(), 192000.0f);
-    EXPECT_FLOAT_EQ (processor.getEngines().bassStack.getSampleRate(), 48000.0f) << "the parallel engines stay at the host rate";
+    EXPECT_FLOAT_EQ (processor.getEngines().bassStack.getSampleRate(), 48000.0f)
+        << "the parallel engines stay at the host rate";
     EXPECT_FLOAT_EQ (processor.getEngines().subEngine.getSampleRate(), 48000.0f);
     EXPECT_EQ (processor.getEngines().subEngine.getOversamplingFactor(), 1);
 
@@ -104,7 +105,8 @@ TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEv
     processor.prepareToPlay (44100.0, 256);
 
     EXPECT_EQ (processor.getLatencySamples(), processor.getEngines().bassStack.getLatencySamples());
-    EXPECT_EQ (ProcessorInspector::section (processor).getEngineDelaySamples(), processor.getEngines().bassStack.getLatencySamples());
+    EXPECT_EQ (ProcessorInspector::section (processor).getEngineDelaySamples(),
+               processor.getEngines().bassStack.getLatencySamples());
     EXPECT_FLOAT_EQ (processor.getEngines().wobbler.getSampleRate(), 44100.0f);
 }
 

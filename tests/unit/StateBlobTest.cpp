@@ -157,14 +157,13 @@ TEST (StateBlob, ValuesAreClampedAndNonNumbersKeepTheCurrentValue)
     {
         const char* id;
         const char* text;
-        float expected;  // with "input" at 6 dB and "mix" at 70 beforehand
+        float expected; // with "input" at 6 dB and "mix" at 70 beforehand
     };
 
     const Case cases[] = {
-        { "mix", "500", 100.0f },    { "mix", "-3", 0.0f },      { "input", "-99", -24.0f },
-        { "oversample", "9", 3.0f }, { "mix", "nan", 70.0f },    { "mix", "inf", 70.0f },
-        { "mix", "-inf", 70.0f },    { "mix", "", 70.0f },       { "mix", "abc", 70.0f },
-        { "mix", "1e999", 70.0f },   { "input", "12abc", 6.0f }, { "mix", "55.5", 55.5f },
+        { "mix", "500", 100.0f }, { "mix", "-3", 0.0f },     { "input", "-99", -24.0f }, { "oversample", "9", 3.0f },
+        { "mix", "nan", 70.0f },  { "mix", "inf", 70.0f },   { "mix", "-inf", 70.0f },   { "mix", "", 70.0f },
+        { "mix", "abc", 70.0f },  { "mix", "1e999", 70.0f }, { "input", "12abc", 6.0f }, { "mix", "55.5", 55.5f },
     };
 
     for (const auto& c : cases)

@@ -37,9 +37,9 @@ void playBassNote (grumvale::GrumvaleAudioProcessor& processor)
 {
     constexpr double rate = 44100.0;
     constexpr int block = 512;
-    for (const auto& [id, value] : { std::pair { "bassStackMix", 60.0f }, std::pair { "subEngineMix", 45.0f },
-                                     std::pair { "shakerMix", 40.0f }, std::pair { "rumblerMix", 25.0f },
-                                     std::pair { "wobblerMix", 20.0f }, std::pair { "bassStackOct", 2.0f } })
+    for (const auto& [id, value] :
+         { std::pair { "bassStackMix", 60.0f }, std::pair { "subEngineMix", 45.0f }, std::pair { "shakerMix", 40.0f },
+           std::pair { "rumblerMix", 25.0f }, std::pair { "wobblerMix", 20.0f }, std::pair { "bassStackOct", 2.0f } })
     {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
@@ -56,7 +56,8 @@ void playBassNote (grumvale::GrumvaleAudioProcessor& processor)
             const double t = std::fmod ((start + i) / rate, 0.75);
             double value = 0.0;
             for (int harmonic = 1; harmonic <= 8; ++harmonic)
-                value += std::sin (juce::MathConstants<double>::twoPi * 55.0 * harmonic * t) / harmonic * std::exp (-t * (1.5 + harmonic));
+                value += std::sin (juce::MathConstants<double>::twoPi * 55.0 * harmonic * t) / harmonic
+                         * std::exp (-t * (1.5 + harmonic));
             buffer.setSample (0, i, (float) (0.4 * value));
             buffer.setSample (1, i, (float) (0.36 * value));
         }
@@ -119,10 +120,11 @@ int main (int argc, char** argv)
         const auto& window = composite.imageFor (page, scale);
         const auto suffix = "-" + juce::String (percent) + ".png";
 
-        for (const auto& [name, image] : { std::pair { juce::String ("artwork"), window },
-                                           std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
-                                           std::pair { juce::String ("window"), windowPicture (editor, scale) },
-                                           std::pair { juce::String ("window-settings"), settingsPicture (editor, scale) } })
+        for (const auto& [name, image] :
+             { std::pair { juce::String ("artwork"), window },
+               std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
+               std::pair { juce::String ("window"), windowPicture (editor, scale) },
+               std::pair { juce::String ("window-settings"), settingsPicture (editor, scale) } })
         {
             const auto file = folder.getChildFile (name + suffix);
             if (! writePng (image, file))

@@ -7,7 +7,8 @@
 
 namespace
 {
-std::optional<std::vector<RenderOptions::ParameterSetting>> settingsOf (const juce::XmlElement& root, juce::String& whyNot)
+std::optional<std::vector<RenderOptions::ParameterSetting>> settingsOf (const juce::XmlElement& root,
+                                                                        juce::String& whyNot)
 {
     std::vector<RenderOptions::ParameterSetting> settings;
     for (int i = 0; i < grumvale::numParameters; ++i)
