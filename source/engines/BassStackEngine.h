@@ -93,6 +93,7 @@ public:
 
     void copyScope (int ring, float* destination, int count) const noexcept { scope.copy (ring, destination, count); }
     int getScopeWriteIndex() const noexcept { return scope.publishedIndex(); }
+    const ScopeRing<3>& getScope() const noexcept { return scope; }
 
 private:
     enum Layers

@@ -74,6 +74,7 @@ public:
     }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
+    const ScopeRing<1>& getScope() const noexcept { return scope; }
 
 private:
     // The tracker runs near this rate whatever the host rate and the

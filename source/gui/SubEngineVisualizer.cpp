@@ -1,7 +1,5 @@
 #include "gui/SubEngineVisualizer.h"
 
-#include "engines/SubEngine.h"
-
 #include <cmath>
 
 namespace grumvale
@@ -19,15 +17,15 @@ SubEngineVisualizer::SubEngineVisualizer()
 {
 }
 
-void SubEngineVisualizer::setEngine (const SubEngine* source) noexcept
+void SubEngineVisualizer::setScope (const ScopeRing<1>* source) noexcept
 {
-    engine = source;
+    scope = source;
     markStale();
 }
 
 void SubEngineVisualizer::copyRing (int, float* destination, int count) const noexcept
 {
-    engine->copyScope (destination, count);
+    scope->copy (0, destination, count);
 }
 
 float SubEngineVisualizer::radius() const noexcept
