@@ -10,8 +10,6 @@ namespace
 {
 using Binding = ParameterBinding;
 
-int choiceOf (float x) noexcept { return truncatedIndex (x); }
-
 // The Wobbler, the Rumbler and the Shaker have the same controls.
 enum class ModulationControl
 {
@@ -41,7 +39,15 @@ void applyModulation (EngineSet& engines, float x) noexcept
     else if constexpr (control == ModulationControl::monoSplit)
         target.setMonoSplit (x > 0.5f);
     else
-        target.setQuality (choiceOf (x));
+        target.setQuality (truncatedIndex (x));
+}
+
+// Every engine but the Bass Stack takes the global quality as it comes; the
+// Bass Stack's needs new shifters, which the rebuild brings.
+void applyGlobalQuality (EngineSet& engines, float x) noexcept
+{
+    engines.subEngine.setQuality (truncatedIndex (x));
+    engines.forEachSeries ([x] (auto& engine) { engine.setQuality (truncatedIndex (x)); });
 }
 
 template <auto engine>
@@ -67,15 +73,7 @@ constexpr std::array<Binding, 10> globalBindings { {
     { "output" },
     { "mix" },
     { "monoFreq", [] (EngineSet& e, float x) noexcept { e.modulationChain.setSplitFrequency (x); } },
-    // Every engine but the Bass Stack takes the global quality as it comes;
-    // the Bass Stack's needs new shifters.
-    { "quality",
-      [] (EngineSet& e, float x) noexcept
-      {
-    e.subEngine.setQuality (choiceOf (x));
-    e.forEachSeries ([x] (auto& engine) { engine.setQuality (choiceOf (x)); });
-     },
-      true },
+    { "quality", applyGlobalQuality, true },
     { "phase" },
     { "oversample", nullptr, true },
     { "analog" },
@@ -97,25 +95,30 @@ constexpr std::array<Binding, 8> subEngineBindings { {
     { "subEngineSpd", [] (EngineSet& e, float x) noexcept { e.subEngine.setGlideMs (x); }, false, "Glide" },
     { "subEngineMix", [] (EngineSet& e, float x) noexcept { e.subEngine.setMixPercent (x); }, false, "Mix" },
     { "subEngineFollow", [] (EngineSet& e, float x) noexcept { e.subEngine.setFollowPercent (x); }, false, "Follow" },
-    { "subEngineWave", [] (EngineSet& e, float x) noexcept { e.subEngine.setWaveform (choiceOf (x)); }, false, "Wave" },
-    { "subEngineQuality", [] (EngineSet& e, float x) noexcept { e.subEngine.setQuality (choiceOf (x)); }, false,
+    { "subEngineWave", [] (EngineSet& e, float x) noexcept { e.subEngine.setWaveform (truncatedIndex (x)); }, false,
+      "Wave" },
+    { "subEngineQuality", [] (EngineSet& e, float x) noexcept { e.subEngine.setQuality (truncatedIndex (x)); }, false,
       "Quality" },
     { "subEngineSolo", nullptr, false, "Solo" },
 } };
 
-template <size_t... sizes>
-constexpr auto join (const std::array<Binding, sizes>&... parts)
+template <size_t size, size_t... sizes>
+constexpr auto join (const std::array<Binding, size>& first, const std::array<Binding, sizes>&... rest)
 {
-    std::array<Binding, (sizes + ...)> all {};
-    size_t next = 0;
-    (
-        [&]
-        {
-        for (const auto& binding : parts)
-            all[next++] = binding;
-        }(),
-        ...);
-    return all;
+    if constexpr (sizeof...(rest) == 0)
+    {
+        return first;
+    }
+    else
+    {
+        const auto tail = join (rest...);
+        std::array<Binding, (size + ... + sizes)> all {};
+        for (size_t i = 0; i < size; ++i)
+            all[i] = first[i];
+        for (size_t i = 0; i < tail.size(); ++i)
+            all[size + i] = tail[i];
+        return all;
+    }
 }
 
 constexpr auto bindings = join (
