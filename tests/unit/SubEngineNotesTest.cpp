@@ -213,6 +213,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         harness.setPlain ("subEngineMix", 100.0f);
         harness.setPlain ("subEngineSolo", 1.0f);
         harness.setPlain ("subEngineFollow", follow);
+        const bool following = follow > 0.0f; // clang 14 captures no structured binding
         harness.prepare (rate, 512);
 
         const auto output = harness.run (input, 512);
@@ -234,7 +235,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
             const auto fullAmplitude = [&] (double position)
             {
                 const auto i = (size_t) std::clamp ((int) position - from, 0, (int) envelope.size() - 1);
-                return follow > 0.0f ? envelope[i] : 1.0f;
+                return following ? envelope[i] : 1.0f;
             };
             const auto verdict = voicetrack::judge (voice, span, rate, fullAmplitude);
             ASSERT_TRUE (verdict.right())
