@@ -10,7 +10,7 @@ namespace benchmaterial
 juce::AudioBuffer<float> bassLine (double sampleRate, int numChannels)
 {
     constexpr double seconds = 8.0, eighth = 0.25;
-    constexpr std::array<int, 8> notes { 28, 28, 40, 33, 31, 38, 43, 36 };  // E1 E1 E2 A1 G1 D2 G2 C2
+    constexpr std::array<int, 8> notes { 28, 28, 40, 33, 31, 38, 43, 36 }; // E1 E1 E2 A1 G1 D2 G2 C2
     constexpr std::array<double, 6> lengths { eighth, eighth, eighth / 2, eighth / 2, eighth, 2 * eighth };
 
     std::vector<octavesignals::Pluck> plucks;

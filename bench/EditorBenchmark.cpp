@@ -31,7 +31,7 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
 }
 
-void prepareSilent (GrumvaleAudioProcessor& processor)
+void prepareSilent (grumvale::GrumvaleAudioProcessor& processor)
 {
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
@@ -44,14 +44,14 @@ void prepareSilent (GrumvaleAudioProcessor& processor)
 
 void BM_EditorOpenMemory (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     prepareSilent (processor);
     double growth = 0.0;
 
     for (auto _ : state)
     {
         const double before = residentMegabytes();
-        GrumvaleAudioProcessorEditor editor (processor);
+        grumvale::GrumvaleAudioProcessorEditor editor (processor);
         benchmark::DoNotOptimize (editor.createComponentSnapshot (editor.getLocalBounds()));
         growth = residentMegabytes() - before;
     }
@@ -60,9 +60,9 @@ void BM_EditorOpenMemory (benchmark::State& state)
 
 void BM_EditorFullPaint (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     prepareSilent (processor);
-    GrumvaleAudioProcessorEditor editor (processor);
+    grumvale::GrumvaleAudioProcessorEditor editor (processor);
     juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
     for (auto _ : state)
@@ -76,9 +76,9 @@ void BM_EditorFullPaint (benchmark::State& state)
 // The loop can run only once per process, so this case runs once.
 void BM_EditorIdleMessageThread (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     prepareSilent (processor);
-    GrumvaleAudioProcessorEditor editor (processor);
+    grumvale::GrumvaleAudioProcessorEditor editor (processor);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
 
@@ -87,9 +87,13 @@ void BM_EditorIdleMessageThread (benchmark::State& state)
     for (auto _ : state)
     {
         // Let the first paints and the settling of every display pass before measuring.
-        juce::Timer::callAfterDelay (1000, [&] {
+        juce::Timer::callAfterDelay (1000,
+                                     [&]
+                                     {
             const double start = threadCpuSeconds();
-            juce::Timer::callAfterDelay (seconds * 1000, [&, start] {
+            juce::Timer::callAfterDelay (seconds * 1000,
+                                         [&, start]
+                                         {
                 share = (threadCpuSeconds() - start) / seconds;
                 juce::MessageManager::getInstance()->stopDispatchLoop();
             });

@@ -130,8 +130,10 @@ class RawStretcher
 public:
     RawStretcher (double ratio, int maximumBlock)
         : stretcher ((size_t) sampleRate, 2,
-                     RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionTransientsSmooth
-                         | RubberBand::RubberBandStretcher::OptionThreadingNever | RubberBand::RubberBandStretcher::OptionWindowShort,
+                     RubberBand::RubberBandStretcher::OptionProcessRealTime
+                         | RubberBand::RubberBandStretcher::OptionTransientsSmooth
+                         | RubberBand::RubberBandStretcher::OptionThreadingNever
+                         | RubberBand::RubberBandStretcher::OptionWindowShort,
                      1.0, ratio)
     {
         stretcher.setMaxProcessSize ((size_t) maximumBlock);
@@ -141,7 +143,8 @@ public:
     {
         stretcher.process (block.getArrayOfReadPointers(), (size_t) block.getNumSamples(), false);
         for (int available = stretcher.available(); available > 0; available = stretcher.available())
-            stretcher.retrieve (output.getArrayOfWritePointers(), (size_t) std::min (available, output.getNumSamples()));
+            stretcher.retrieve (output.getArrayOfWritePointers(),
+                                (size_t) std::min (available, output.getNumSamples()));
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
 
@@ -169,7 +172,7 @@ void BM_RawStretchers (benchmark::State& state)
 void BM_BassStack (benchmark::State& state)
 {
     grumvale::BassStackEngine engine;
-    engine.setQuality ((int) state.range (0));
+    engine.requestQuality ((int) state.range (0));
     engine.setMixPercent (100.0f);
     engine.setOctave ((float) state.range (1));
     engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
@@ -201,7 +204,7 @@ void BM_BassStackAgainstStretcher (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     grumvale::BassStackEngine engine;
-    engine.setQuality (0);
+    engine.requestQuality (0);
     engine.setOctave (0.0f);
     engine.setMixPercent (100.0f);
     engine.prepare ({ sampleRate, (juce::uint32) block, 2 });

@@ -1,5 +1,5 @@
 // Cost of one paint of the spectrum display, a level meter and each engine
-// emblem into an image, at the window's own scale and at 200 %.
+// visualizer into an image, at the window's own scale and at 200 %.
 
 #include "core/PluginProcessor.h"
 #include "gui/BassStackVisualizer.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -52,7 +52,7 @@ struct PlayedProcessor
         }
     }
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 };
 
 void paintInto (benchmark::State& state, juce::Component& component)
@@ -75,7 +75,7 @@ void BM_MainVisualizerPaint (benchmark::State& state)
     PlayedProcessor played;
     grumvale::MainVisualizer display;
     display.setSize (311, 103);
-    display.setProcessor (&played.processor);
+    display.setMetering (&played.processor.getMetering());
     display.tick();
     paintInto (state, display);
 }
@@ -90,61 +90,61 @@ void BM_VUMeterPaint (benchmark::State& state)
 }
 
 // At the window's 54 px, fully opaque.
-void paintEmblem (benchmark::State& state, grumvale::EngineVisualizer& emblem)
+void paintVisualizer (benchmark::State& state, grumvale::EngineVisualizer& visualizer)
 {
-    emblem.setMix (100.0f);
-    emblem.setSize (54, 54);
-    emblem.tick();
-    emblem.tick();  // the scope emblems read their rings on every second tick
-    paintInto (state, emblem);
+    visualizer.setMix (100.0f);
+    visualizer.setSize (54, 54);
+    visualizer.tick();
+    visualizer.tick(); // the scope visualizers read their rings on every second tick
+    paintInto (state, visualizer);
 }
 
-void BM_BassStackEmblemPaint (benchmark::State& state)
+void BM_BassStackVisualizerPaint (benchmark::State& state)
 {
     PlayedProcessor played;
-    grumvale::BassStackVisualizer emblem;
-    emblem.setEngine (&played.processor.getEngines().bassStack);
-    emblem.setOctaveMode (2);
-    paintEmblem (state, emblem);
+    grumvale::BassStackVisualizer visualizer;
+    visualizer.setEngine (&played.processor.getEngines().bassStack);
+    visualizer.setOctaveMode (2);
+    paintVisualizer (state, visualizer);
 }
 
-void BM_SubEngineEmblemPaint (benchmark::State& state)
+void BM_SubEngineVisualizerPaint (benchmark::State& state)
 {
     PlayedProcessor played;
-    grumvale::SubEngineVisualizer emblem;
-    emblem.setEngine (&played.processor.getEngines().subEngine);
-    paintEmblem (state, emblem);
+    grumvale::SubEngineVisualizer visualizer;
+    visualizer.setEngine (&played.processor.getEngines().subEngine);
+    paintVisualizer (state, visualizer);
 }
 
-void BM_WobblerEmblemPaint (benchmark::State& state)
+void BM_WobblerVisualizerPaint (benchmark::State& state)
 {
     PlayedProcessor played;
-    grumvale::WobblerVisualizer emblem;
-    emblem.setEngine (&played.processor.getEngines().wobbler);
-    paintEmblem (state, emblem);
+    grumvale::WobblerVisualizer visualizer;
+    visualizer.setEngine (&played.processor.getEngines().wobbler);
+    paintVisualizer (state, visualizer);
 }
 
-void BM_RumblerEmblemPaint (benchmark::State& state)
+void BM_RumblerVisualizerPaint (benchmark::State& state)
 {
     PlayedProcessor played;
-    grumvale::RumblerVisualizer emblem;
-    emblem.setEngine (&played.processor.getEngines().rumbler);
-    paintEmblem (state, emblem);
+    grumvale::RumblerVisualizer visualizer;
+    visualizer.setEngine (&played.processor.getEngines().rumbler);
+    paintVisualizer (state, visualizer);
 }
 
-void BM_ShakerEmblemPaint (benchmark::State& state)
+void BM_ShakerVisualizerPaint (benchmark::State& state)
 {
     PlayedProcessor played;
-    grumvale::ShakerVisualizer emblem;
-    emblem.setEngine (&played.processor.getEngines().shaker);
-    paintEmblem (state, emblem);
+    grumvale::ShakerVisualizer visualizer;
+    visualizer.setEngine (&played.processor.getEngines().shaker);
+    paintVisualizer (state, visualizer);
 }
 } // namespace
 
 BENCHMARK (BM_MainVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
 BENCHMARK (BM_VUMeterPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
-BENCHMARK (BM_BassStackEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
-BENCHMARK (BM_SubEngineEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
-BENCHMARK (BM_WobblerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
-BENCHMARK (BM_RumblerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
-BENCHMARK (BM_ShakerEmblemPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_BassStackVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_SubEngineVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_WobblerVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_RumblerVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");
+BENCHMARK (BM_ShakerVisualizerPaint)->Arg (100)->Arg (200)->ArgName ("scalePercent");

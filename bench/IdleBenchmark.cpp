@@ -23,10 +23,10 @@ double processCpuSeconds()
 
 void BM_IdlePreparedInstances (benchmark::State& state)
 {
-    std::vector<std::unique_ptr<GrumvaleAudioProcessor>> instances;
+    std::vector<std::unique_ptr<grumvale::GrumvaleAudioProcessor>> instances;
     for (int i = 0; i < state.range (0); ++i)
     {
-        auto& processor = *instances.emplace_back (std::make_unique<GrumvaleAudioProcessor>());
+        auto& processor = *instances.emplace_back (std::make_unique<grumvale::GrumvaleAudioProcessor>());
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
     }
@@ -35,7 +35,7 @@ void BM_IdlePreparedInstances (benchmark::State& state)
     double share = 0.0;
     for (auto _ : state)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));  // start-up work settles
+        std::this_thread::sleep_for (std::chrono::milliseconds (500)); // start-up work settles
         const double start = processCpuSeconds();
         std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
         share = (processCpuSeconds() - start) / seconds;

@@ -37,7 +37,10 @@ public:
         juce->initProcessing (blockSize);
     }
 
-    float getLatencyInSamples() const { return own != nullptr ? own->getLatencyInSamples() : juce->getLatencyInSamples(); }
+    float getLatencyInSamples() const
+    {
+        return own != nullptr ? own->getLatencyInSamples() : juce->getLatencyInSamples();
+    }
 
     juce::dsp::AudioBlock<float> processSamplesUp (juce::dsp::AudioBlock<float>& block)
     {
@@ -115,4 +118,7 @@ void BM_Oversampler (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_Oversampler)->ArgsProduct ({ { 0, 1, 2 }, { 1, 3 } })->ArgNames ({ "design", "order" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Oversampler)
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 3 } })
+    ->ArgNames ({ "design", "order" })
+    ->Unit (benchmark::kMicrosecond);

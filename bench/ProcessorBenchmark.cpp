@@ -21,14 +21,14 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
 }
 
 // Feeds noise, or a sine of `toneHz` when it is above 0.
-void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, double toneHz = 0.0)
+void runProcessor (benchmark::State& state, grumvale::GrumvaleAudioProcessor& processor, double toneHz = 0.0)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -39,8 +39,10 @@ void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, d
     juce::Random random (7);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, toneHz > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / sampleRate)
-                                                  : 0.5f * (random.nextFloat() - 0.5f));
+            noise.setSample (
+                ch, i,
+                toneHz > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / sampleRate)
+                             : 0.5f * (random.nextFloat() - 0.5f));
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -63,7 +65,7 @@ void runProcessor (benchmark::State& state, GrumvaleAudioProcessor& processor, d
 // Oversampling factor 2^order with default parameters (every engine switched out).
 void BM_ProcessorDefaults (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     runProcessor (state, processor);
 }
@@ -72,7 +74,7 @@ BENCHMARK (BM_ProcessorDefaults)->DenseRange (0, 3)->ArgName ("oversampleOrder")
 // The Bass Stack alone at mix 100; range 1: the octave choice (0 "-1", 2 "-1 & -2").
 void BM_ProcessorBassStack (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     setPlain (processor, "bassStackMix", 100.0f);
     setPlain (processor, "bassStackOct", (float) state.range (1));
@@ -84,7 +86,7 @@ BENCHMARK (BM_ProcessorBassStack)->ArgsProduct ({ { 0, 3 }, { 0, 2 } })->ArgName
 // is at its busiest.
 void BM_ProcessorSubEngine (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "subEngineMix", 100.0f);
     runProcessor (state, processor, 110.0);
 }
@@ -93,7 +95,7 @@ BENCHMARK (BM_ProcessorSubEngine);
 // The Wobbler, the Rumbler and the Shaker at mix 100.
 void BM_ProcessorModulationEngines (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     for (auto* id : { "wobblerMix", "rumblerMix", "shakerMix" })
         setPlain (processor, id, 100.0f);
@@ -104,7 +106,7 @@ BENCHMARK (BM_ProcessorModulationEngines)->DenseRange (0, 3)->ArgName ("oversamp
 // Every engine at mix 100 (the Bass Stack at its default "-1") and the analog stage on.
 void BM_ProcessorAllEngines (benchmark::State& state)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", (float) state.range (0));
     for (auto* id : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
         setPlain (processor, id, 100.0f);
@@ -124,8 +126,10 @@ void reportBlockTimes (benchmark::State& state, std::vector<double> micros, doub
     double sum = 0.0;
     for (double m : micros)
         sum += m;
-    const std::pair<std::string, double> figures[] = { { "p50", percentile (50.0) }, { "p99", percentile (99.0) },
-                                                       { "p99.9", percentile (99.9) }, { "worst", micros.back() } };
+    const std::pair<std::string, double> figures[] = { { "p50", percentile (50.0) },
+                                                       { "p99", percentile (99.0) },
+                                                       { "p99.9", percentile (99.9) },
+                                                       { "worst", micros.back() } };
     for (const auto& [name, value] : figures)
     {
         state.counters[name + "_us"] = value;
@@ -143,7 +147,7 @@ std::vector<double> blockTimes (int quality, int octave, int block, const juce::
     constexpr double settleSeconds = 1.0;
     constexpr int timedBlocks = 20000;
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "bassStackQuality", (float) quality);
     setPlain (processor, "bassStackOct", (float) octave);
     setPlain (processor, "bassStackMix", 100.0f);

@@ -13,6 +13,6 @@ cmake --build "$build" --target grumvale-unit-tests grumvale-gui-tests --paralle
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/grumvale-unit-tests" \
     --gtest_filter='Concurrency.*:*QualityToggles*:*OversamplingChangesWhileAudioRuns*:*AutomatedFromTheAudioThread*'
 
-# The window's visualisers reading while the audio thread publishes.
+# The window's visualizers reading while the audio thread publishes.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a "$build/tests/grumvale-gui-tests" \
     --gtest_filter='*WhileAnotherThreadProcesses*'

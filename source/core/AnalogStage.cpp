@@ -14,7 +14,8 @@ const float whiteLevel = std::pow (10.0f, -4.1f);
 const float outputLevel = std::pow (10.0f, -0.35f);
 } // namespace
 
-PinkNoiseGenerator::PinkNoiseGenerator (juce::int64 seed) : random (seed)
+PinkNoiseGenerator::PinkNoiseGenerator (juce::int64 seed)
+    : random (seed)
 {
     for (auto& row : rows)
         row = random.nextFloat();
@@ -27,7 +28,7 @@ float PinkNoiseGenerator::next() noexcept
 
     if (counter != 0)
     {
-        const int row = __builtin_ctz ((unsigned int) counter);  // row k refreshes every 2^(k+1) calls
+        const int row = __builtin_ctz ((unsigned int) counter); // row k refreshes every 2^(k+1) calls
         runningSum -= rows[(size_t) row];
         const float r = random.nextFloat();
         runningSum += r;

@@ -40,7 +40,7 @@ public:
     float getHumPhase() const noexcept { return humPhase; }
 
 private:
-    std::array<PinkNoiseGenerator, 2> pink { PinkNoiseGenerator (1), PinkNoiseGenerator (2) };  // even and odd channels
+    std::array<PinkNoiseGenerator, 2> pink { PinkNoiseGenerator (1), PinkNoiseGenerator (2) }; // even and odd channels
     juce::Random noiseRandom { 3 };
     float humPhase = 0.0f;
     float humIncrement = 0.0f;

@@ -17,7 +17,9 @@ juce::Thread::ThreadID currentMessageThread()
 // The message thread is noted once, where the plug-in is made: asking JUCE
 // later takes a lock, which the audio thread must not.
 ChainRebuilder::ChainRebuilder (EngineSection& s, std::function<void (int)> notice)
-    : section (s), tellHost (std::move (notice)), messageThread (currentMessageThread())
+    : section (s),
+      tellHost (std::move (notice)),
+      messageThread (currentMessageThread())
 {
     section.engines.bassStack.resetIdleShiftersElsewhere ([this] { wake.post(); });
 }
@@ -99,14 +101,7 @@ void ChainRebuilder::request (int order, bool alsoTellHost)
 void ChainRebuilder::service()
 {
     const std::lock_guard<std::recursive_mutex> lock (buildMutex);
-
-    for (auto* configuration = retired.exchange (nullptr, std::memory_order_acquire); configuration != nullptr;)
-    {
-        auto* next = configuration->nextRetired;
-        delete configuration;
-        configuration = next;
-    }
-
+    deleteRetiredLocked();
     section.engines.bassStack.resetIdleShifters();
     buildLocked();
 
@@ -168,7 +163,12 @@ void ChainRebuilder::dropConfigurationsLocked() noexcept
     delete pending.exchange (nullptr);
     delete incoming;
     incoming = nullptr;
-    for (auto* configuration = retired.exchange (nullptr); configuration != nullptr;)
+    deleteRetiredLocked();
+}
+
+void ChainRebuilder::deleteRetiredLocked() noexcept
+{
+    for (auto* configuration = retired.exchange (nullptr, std::memory_order_acquire); configuration != nullptr;)
     {
         auto* next = configuration->nextRetired;
         delete configuration;

@@ -45,16 +45,15 @@ public:
     void beginBlock() noexcept;
     bool endBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Audio thread: wakes the builder to reset the shifters set aside.
-    void wakeBuilder() noexcept { wake.post(); }
-
-    int getLatencyToReport() const noexcept { return latencyToReport.load(); }
-
 private:
     class Builder : public juce::Thread
     {
     public:
-        explicit Builder (ChainRebuilder& r) : juce::Thread ("Grumvale chain builder"), owner (r) {}
+        explicit Builder (ChainRebuilder& r)
+            : juce::Thread ("Grumvale chain builder"),
+              owner (r)
+        {
+        }
         void run() override;
 
     private:
@@ -64,7 +63,10 @@ private:
     class HostNotice : public juce::AsyncUpdater
     {
     public:
-        explicit HostNotice (ChainRebuilder& r) : owner (r) {}
+        explicit HostNotice (ChainRebuilder& r)
+            : owner (r)
+        {
+        }
         void handleAsyncUpdate() override { owner.tellHost (owner.latencyToReport.load()); }
 
     private:
@@ -75,6 +77,7 @@ private:
     void service();
     void buildLocked();
     void dropConfigurationsLocked() noexcept;
+    void deleteRetiredLocked() noexcept;
     void retire (ChainConfiguration* configuration) noexcept;
 
     EngineSection& section;

@@ -43,9 +43,7 @@ void EngineSection::prepare (double sampleRate, int blockSize, int numChannels, 
     // rate once, so that a later change of oversampling allocates nothing.
     const juce::dsp::ProcessSpec largest { sampleRate * (1 << maxOrder), (juce::uint32) (preparedBlockSize << maxOrder),
                                            (juce::uint32) numChannels };
-    engines.wobbler.prepare (largest);
-    engines.rumbler.prepare (largest);
-    engines.shaker.prepare (largest);
+    engines.forEachSeries ([&largest] (auto& engine) { engine.prepare (largest); });
     engines.modulationChain.prepare (largest);
     paddingDelay.prepare (largest);
     paddingDelay.setMaximumDelayInSamples (1 << maxOrder);
@@ -68,11 +66,7 @@ void EngineSection::release()
     for (auto* line : { &cleanDelay, &subEngineDelay, &paddingDelay })
         line->reset();
 
-    engines.bassStack.reset();
-    engines.subEngine.reset();
-    engines.wobbler.reset();
-    engines.rumbler.reset();
-    engines.shaker.reset();
+    engines.forEach ([] (auto& engine) { engine.reset(); });
     engines.modulationChain.reset();
 }
 
@@ -81,7 +75,8 @@ void EngineSection::release()
 // reported latency, lines up with it and the two sum without combing.
 std::unique_ptr<HalfBandOversampler> EngineSection::makeOversampler (int order) const
 {
-    return std::make_unique<HalfBandOversampler> (std::max (1, preparedChannels), order, std::max (1, preparedBlockSize));
+    return std::make_unique<HalfBandOversampler> (std::max (1, preparedChannels), order,
+                                                  std::max (1, preparedBlockSize));
 }
 
 // The modulation engines at the raised rate. Their memory was taken in
@@ -91,14 +86,9 @@ void EngineSection::prepareSeriesEngines (int order) noexcept
     const int factor = 1 << order;
     const juce::dsp::ProcessSpec spec { hostSampleRate * factor, (juce::uint32) (preparedBlockSize * factor),
                                         (juce::uint32) std::max (1, preparedChannels) };
-    engines.wobbler.prepare (spec);
-    engines.rumbler.prepare (spec);
-    engines.shaker.prepare (spec);
+    engines.forEachSeries ([&spec] (auto& engine) { engine.prepare (spec); });
     engines.modulationChain.prepare (spec);
-
-    engines.wobbler.setOversamplingFactor (factor);
-    engines.rumbler.setOversamplingFactor (factor);
-    engines.shaker.setOversamplingFactor (factor);
+    engines.forEachSeries ([factor] (auto& engine) { engine.setOversamplingFactor (factor); });
 }
 
 int EngineSection::latencyFor (int bassLatency, double resamplingLatency) noexcept
@@ -171,9 +161,9 @@ void EngineSection::processOversampled (juce::AudioBuffer<float>& buffer) noexce
         const int length = std::min (preparedBlockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
 
-        gate.process (piece, engaged,
-                      [this] { restartOversampledSection(); },
-                      [this] (juce::AudioBuffer<float>& block) { processOversampledPiece (block); });
+        gate.process (
+            piece, engaged, [this] { restartOversampledSection(); },
+            [this] (juce::AudioBuffer<float>& block) { processOversampledPiece (block); });
     }
 }
 

@@ -20,8 +20,8 @@ struct ChainConfiguration
 {
     bool changesOrder = false;
     int order = 0;
-    std::unique_ptr<HalfBandOversampler> oversampler;   // none when off
-    std::unique_ptr<BassStackEngine::Shifters> shifters;           // none when they stay
+    std::unique_ptr<HalfBandOversampler> oversampler;    // none when off
+    std::unique_ptr<BassStackEngine::Shifters> shifters; // none when they stay
     ChainConfiguration* nextRetired = nullptr;
 };
 
@@ -55,10 +55,19 @@ public:
     static int latencyFor (int bassLatency, double resamplingLatency) noexcept;
     int getLatencySamples() const noexcept { return reportedLatency; }
 
+    // The longest latency any setting can give at the prepared rate.
+    int getLongestLatencySamples() const noexcept
+    {
+        return engines.bassStack.getMaximumLatencySamples() + longestResamplingDelay;
+    }
+
     // The order in force (-1 after a change to "Off", as before a
     // preparation) and its oversampler, readable from any thread.
     int getOversamplingOrder() const noexcept { return publishedOrder.load (std::memory_order_acquire); }
-    const HalfBandOversampler* getOversampler() const noexcept { return publishedOversampler.load (std::memory_order_acquire); }
+    const HalfBandOversampler* getOversampler() const noexcept
+    {
+        return publishedOversampler.load (std::memory_order_acquire);
+    }
 
     // The clean path's delay at the host rate, and the padding, in samples at
     // the raised rate, that the oversampled section adds to reach a whole

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SpectrumAnalyser.h"
+#include "core/SpectrumAnalyzer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,13 +29,25 @@ public:
     }
 
     // Any thread: the RMS of a channel's last metered block.
-    float getInputLevel (int channel) const noexcept { return inputLevels[(size_t) channel].load (std::memory_order_relaxed); }
-    float getOutputLevel (int channel) const noexcept { return outputLevels[(size_t) channel].load (std::memory_order_relaxed); }
+    float getInputLevel (int channel) const noexcept
+    {
+        return inputLevels[(size_t) channel].load (std::memory_order_relaxed);
+    }
+    float getOutputLevel (int channel) const noexcept
+    {
+        return outputLevels[(size_t) channel].load (std::memory_order_relaxed);
+    }
 
     // Any thread but the audio thread: 512 slots of the last published
     // spectrum in dB, or -60 before the first.
     void readInputSpectrum (float* destination) const noexcept { spectra.readInput (destination); }
     void readOutputSpectrum (float* destination) const noexcept { spectra.readOutput (destination); }
+
+    // Message thread, on preparation: the rate the spectra are measured at.
+    void setSampleRate (double rate) noexcept { sampleRate.store (rate, std::memory_order_relaxed); }
+
+    // Any thread: that rate, 0 until the first preparation.
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
 private:
     static void storeLevels (const juce::AudioBuffer<float>& buffer, std::array<std::atomic<float>, 2>& levels) noexcept
@@ -46,6 +58,7 @@ private:
 
     std::array<std::atomic<float>, 2> inputLevels {}, outputLevels {};
     SpectrumFeeds spectra;
+    std::atomic<double> sampleRate { 0.0 };
 };
 
 } // namespace grumvale

@@ -86,7 +86,8 @@ void OutputStage::applyMix (juce::AudioBuffer<float>& buffer) noexcept
     const auto* dry = &dryBuffer;
     const int numChannels = buffer.getNumChannels(), numSamples = buffer.getNumSamples();
 
-    if (splitMirror.isTurning() && turnedDryBuffer.getNumSamples() >= numSamples && turnedDryBuffer.getNumChannels() >= numChannels)
+    if (splitMirror.isTurning() && turnedDryBuffer.getNumSamples() >= numSamples
+        && turnedDryBuffer.getNumChannels() >= numChannels)
     {
         juce::AudioBuffer<float> turned (turnedDryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
         for (int ch = 0; ch < numChannels; ++ch)

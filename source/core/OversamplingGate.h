@@ -45,7 +45,8 @@ public:
         }
 
         // The stand-in always hears the input, so that it is ready to take over.
-        juce::AudioBuffer<float> delayed (standInBlock.getArrayOfWritePointers(), block.getNumChannels(), block.getNumSamples());
+        juce::AudioBuffer<float> delayed (standInBlock.getArrayOfWritePointers(), block.getNumChannels(),
+                                          block.getNumSamples());
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
             delayed.copyFrom (ch, 0, block, ch, 0, block.getNumSamples());
         delayPass (delayed, standIn);
@@ -67,7 +68,7 @@ private:
 
     AlignmentDelay standIn;
     juce::AudioBuffer<float> standInBlock;
-    juce::SmoothedValue<float> weight;   // of the oversampled section
+    juce::SmoothedValue<float> weight; // of the oversampled section
     int fillRemaining = 0;
     bool running = false;
 };

@@ -1,43 +1,12 @@
 #include "core/ParameterPull.h"
 
+#include "core/ParameterBindings.h"
+
 #include <climits>
 #include <cmath>
 
 namespace grumvale
 {
-
-namespace
-{
-// The Wobbler, Rumbler and Shaker rows share one layout, starting at their "In".
-enum ModulationRow { rowIn, rowOut, rowRate, rowMix, rowQuality, rowMonoSplit, rowDepth, numModulationRows };
-
-static_assert (indexOf ("wobblerDepth") - indexOf ("wobblerIn") == rowDepth);
-static_assert (indexOf ("rumblerIn") - indexOf ("wobblerIn") == numModulationRows);
-static_assert (indexOf ("shakerIn") - indexOf ("rumblerIn") == numModulationRows);
-static_assert (indexOf ("shakerMonoSplit") - indexOf ("shakerIn") == rowMonoSplit);
-static_assert (indexOf ("shakerRate") - indexOf ("shakerIn") == rowRate);
-
-// The global quality comes before every engine's own, so a full push leaves
-// each engine on its own.
-static_assert (indexOf ("quality") < indexOf ("subEngineQuality"));
-static_assert (indexOf ("quality") < indexOf ("wobblerQuality"));
-
-template <typename Engine>
-void applyModulationRow (Engine& engine, int row, float x) noexcept
-{
-    switch (row)
-    {
-        case rowIn:        engine.setInputGainDb (x); break;
-        case rowOut:       engine.setOutputGainDb (x); break;
-        case rowRate:      engine.setRateHz (x); break;
-        case rowMix:       engine.setMixPercent (x); break;
-        case rowQuality:   engine.setQuality (truncatedIndex (x)); break;
-        case rowMonoSplit: engine.setMonoSplit (x > 0.5f); break;
-        case rowDepth:     engine.setDepthPercent (x); break;
-        default:           break;
-    }
-}
-} // namespace
 
 int truncatedIndex (float x) noexcept
 {
@@ -50,6 +19,8 @@ ParameterPull::ParameterPull (juce::AudioProcessorValueTreeState& tree)
 {
     for (int i = 0; i < numParameters; ++i)
         raw[(size_t) i] = tree.getRawParameterValue (parameterIdString (i));
+    for (const auto& binding : parameterBindings())
+        setters[(size_t) indexOf (binding.id)] = binding.apply;
 }
 
 float ParameterPull::plainValue (int index) const noexcept
@@ -58,10 +29,7 @@ float ParameterPull::plainValue (int index) const noexcept
     return std::isfinite (x) ? x : parameterTable[(size_t) index].defaultValue;
 }
 
-int ParameterPull::choiceIndex (int index) const noexcept
-{
-    return truncatedIndex (plainValue (index));
-}
+int ParameterPull::choiceIndex (int index) const noexcept { return truncatedIndex (plainValue (index)); }
 
 BlockSettings ParameterPull::pull (EngineSet& engines) noexcept
 {
@@ -73,7 +41,8 @@ BlockSettings ParameterPull::pull (EngineSet& engines) noexcept
         if (everything || x != applied[(size_t) i])
         {
             applied[(size_t) i] = x;
-            apply (i, x, engines);
+            if (const auto set = setters[(size_t) i])
+                set (engines, x);
         }
     }
 
@@ -93,48 +62,6 @@ BlockSettings ParameterPull::pushAll (EngineSet& engines) noexcept
 {
     fullPushDue.store (true, std::memory_order_release);
     return pull (engines);
-}
-
-// Engine values only: the stages around the engines read theirs every block,
-// and `oversample` and the Bass Stack's quality need a rebuild, which the
-// processor's listener asks for.
-void ParameterPull::apply (int index, float x, EngineSet& engines) noexcept
-{
-    switch (index)
-    {
-        case indexOf ("monoFreq"):
-            engines.modulationChain.setSplitFrequency (x);
-            break;
-
-        case indexOf ("quality"):
-            engines.subEngine.setQuality (truncatedIndex (x));
-            engines.wobbler.setQuality (truncatedIndex (x));
-            engines.rumbler.setQuality (truncatedIndex (x));
-            engines.shaker.setQuality (truncatedIndex (x));
-            break;
-
-        case indexOf ("bassStackIn"):      engines.bassStack.setInputGainDb (x); break;
-        case indexOf ("bassStackOut"):     engines.bassStack.setOutputGainDb (x); break;
-        case indexOf ("bassStackOct"):     engines.bassStack.setOctave (x); break;
-        case indexOf ("bassStackMix"):     engines.bassStack.setMixPercent (x); break;
-
-        case indexOf ("subEngineIn"):      engines.subEngine.setInputGainDb (x); break;
-        case indexOf ("subEngineOut"):     engines.subEngine.setOutputGainDb (x); break;
-        case indexOf ("subEngineSpd"):     engines.subEngine.setGlideMs (x); break;
-        case indexOf ("subEngineMix"):     engines.subEngine.setMixPercent (x); break;
-        case indexOf ("subEngineQuality"): engines.subEngine.setQuality (truncatedIndex (x)); break;
-        case indexOf ("subEngineWave"):    engines.subEngine.setWaveform (truncatedIndex (x)); break;
-        case indexOf ("subEngineFollow"):  engines.subEngine.setFollowPercent (x); break;
-
-        default:
-            if (index >= indexOf ("shakerIn"))
-                applyModulationRow (engines.shaker, index - indexOf ("shakerIn"), x);
-            else if (index >= indexOf ("rumblerIn"))
-                applyModulationRow (engines.rumbler, index - indexOf ("rumblerIn"), x);
-            else if (index >= indexOf ("wobblerIn"))
-                applyModulationRow (engines.wobbler, index - indexOf ("wobblerIn"), x);
-            break;
-    }
 }
 
 } // namespace grumvale

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "engines/EngineSet.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,10 +46,9 @@ public:
     bool isOn (int index) const noexcept { return plainValue (index) > 0.5f; }
 
 private:
-    void apply (int index, float value, EngineSet& engines) noexcept;
-
     std::array<std::atomic<float>*, numParameters> raw {};
-    std::array<float, numParameters> applied {};  // what the engines hold; audio thread
+    std::array<void (*) (EngineSet&, float) noexcept, numParameters> setters {}; // by host index
+    std::array<float, numParameters> applied {};                                 // what the engines hold; audio thread
     std::atomic<bool> fullPushDue { true };
 };
 

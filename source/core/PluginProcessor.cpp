@@ -1,16 +1,24 @@
 #include "core/PluginProcessor.h"
 
-#include "core/ParameterTable.h"
-#include "core/StateBlob.h"
+#include "core/ParameterBindings.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 
-using grumvale::indexOf;
+namespace grumvale
+{
 
 namespace
 {
 // The parameters whose change needs something built off the audio thread.
-constexpr std::array<int, 3> rebuildParameters { indexOf ("oversample"), indexOf ("quality"), indexOf ("bassStackQuality") };
+std::vector<juce::String> rebuildParameters()
+{
+    std::vector<juce::String> ids;
+    for (const auto& binding : parameterBindings())
+        if (binding.needsRebuild)
+            ids.push_back (toString (binding.id));
+    return ids;
+}
 
 // A non-finite sample would poison every filter and delay it reaches.
 void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
@@ -24,26 +32,25 @@ void zeroNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
-const juce::Identifier editorScaleAttribute { "editorScale" };
 } // namespace
 
 GrumvaleAudioProcessor::GrumvaleAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("In", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMS", grumvale::createParameterLayout())
+      parameters (*this, nullptr, "PARAMS", createParameterLayout())
 {
-    for (int index : rebuildParameters)
-        parameters.addParameterListener (grumvale::parameterIdString (index), this);
+    for (const auto& id : rebuildParameters())
+        parameters.addParameterListener (id, this);
 
-    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    requestOwnBassStackQuality();
     pull.pushAll (section.engines);
 }
 
 GrumvaleAudioProcessor::~GrumvaleAudioProcessor()
 {
-    for (int index : rebuildParameters)
-        parameters.removeParameterListener (grumvale::parameterIdString (index), this);
+    for (const auto& id : rebuildParameters())
+        parameters.removeParameterListener (id, this);
 }
 
 juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() const
@@ -53,12 +60,12 @@ juce::AudioProcessorParameter* GrumvaleAudioProcessor::getBypassParameter() cons
 
 bool GrumvaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
+    const auto outputSet = layouts.getMainOutputChannelSet();
 
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (outputSet != juce::AudioChannelSet::mono() && outputSet != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    return layouts.getMainInputChannelSet() == outputSet;
 }
 
 //==============================================================================
@@ -67,12 +74,13 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     const auto preparation = rebuilder.beginPreparation();
 
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
+    metering.setSampleRate (sampleRate);
     preparedBlockSize = std::max (1, samplesPerBlock);
     const int numChannels = getTotalNumInputChannels();
-    const int order = juce::jlimit (0, grumvale::EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample")));
+    const int order = juce::jlimit (0, EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample")));
 
     // Each engine on its own quality, before the Bass Stack builds its shifters.
-    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    requestOwnBassStackQuality();
     const auto settings = pull.pushAll (section.engines);
 
     inputGain.setTargetDb (settings.inputGainDb);
@@ -80,8 +88,7 @@ void GrumvaleAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     section.prepare (sampleRate, preparedBlockSize, numChannels, order);
 
     // The dry path waits for the longest chain any setting can make.
-    const int longestLatency = section.engines.bassStack.getMaximumLatencySamples() + 256;
-    output.prepare (sampleRate, preparedBlockSize, numChannels, longestLatency, settings);
+    output.prepare (sampleRate, preparedBlockSize, numChannels, section.getLongestLatencySamples(), settings);
     output.setLatency (section.getLatencySamples());
 
     rebuilder.endPreparation (sampleRate, order);
@@ -139,17 +146,22 @@ void GrumvaleAudioProcessor::parameterChanged (const juce::String& parameterID, 
     if (! std::isfinite (newValue))
         return;
 
-    const int index = grumvale::parameterIndex ({ parameterID.toRawUTF8(), parameterID.getNumBytesAsUTF8() });
+    const int index = parameterIndex ({ parameterID.toRawUTF8(), parameterID.getNumBytesAsUTF8() });
     if (index == indexOf ("quality") || index == indexOf ("bassStackQuality"))
-        section.engines.bassStack.requestQuality (grumvale::truncatedIndex (newValue));
+        section.engines.bassStack.requestQuality (truncatedIndex (newValue));
 
     // A change of the global quality alters what the host shows, whatever it builds.
     requestRebuild (index == indexOf ("quality"));
 }
 
+void GrumvaleAudioProcessor::requestOwnBassStackQuality() noexcept
+{
+    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+}
+
 void GrumvaleAudioProcessor::requestRebuild (bool alsoTellHost)
 {
-    rebuilder.request (juce::jlimit (0, grumvale::EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample"))),
+    rebuilder.request (juce::jlimit (0, EngineSection::maxOrder, pull.choiceIndex (indexOf ("oversample"))),
                        alsoTellHost);
 }
 
@@ -163,48 +175,24 @@ void GrumvaleAudioProcessor::tellHost (int latency)
 }
 
 //==============================================================================
-void GrumvaleAudioProcessor::setEditorScale (float scale) noexcept
-{
-    editorScale.store (std::isfinite (scale) ? juce::jlimit (minEditorScale, maxEditorScale, scale) : 1.0f);
-}
-
-void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = parameters.copyState();
-    state.setProperty (editorScaleAttribute, getEditorScale(), nullptr);
-    presets.writeSession (state);
-    slots.writeSession (state);
-    grumvale::writeStateBlob (state, destData);
-}
+void GrumvaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { session.write (destData); }
 
 void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto restored = grumvale::readStateBlob (data, sizeInBytes, parameters);
-    auto& xml = restored.tree;
-    if (xml == nullptr)
+    const auto restored = session.restore (data, sizeInBytes);
+    if (restored == Session::Restored::nothing)
+        return;
+    // The defaults stay; the window tells the user once.
+    if (restored == Session::Restored::unreadable)
     {
-        // The defaults stay; the window tells the user once. A host with
-        // nothing to restore passes nothing, which is not worth a word.
-        if (data != nullptr && sizeInBytes > 0)
-            unreadableStateRestored.store (true);
+        unreadableStateRestored.store (true);
         return;
     }
-
-    // Blobs from before the window could be resized open it at its design size.
-    setEditorScale ((float) xml->getDoubleAttribute (editorScaleAttribute, 1.0));
-    const auto presetSession = PresetManager::takeSession (*xml);
-    const auto slotSession = grumvale::SettingsSlots::takeSession (*xml, restored.fromNewerVersion);
-    // The tree holds parameters only: what else a later Grumvale put on the
-    // root is not carried into this build's saves.
-    xml->removeAllAttributes();
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    presets.restoreSession (presetSession);
-    slots.restoreSession (slotSession);
-    newerStateRestored.store (restored.fromNewerVersion);
+    newerStateRestored.store (restored == Session::Restored::fromNewerVersion);
 
     // A restored session gives every engine its own quality, whichever
     // quality parameter changed last.
-    section.engines.bassStack.requestQuality (pull.choiceIndex (indexOf ("bassStackQuality")));
+    requestOwnBassStackQuality();
     pull.requestFullPush();
     requestRebuild (false);
 
@@ -220,12 +208,14 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 int GrumvaleAudioProcessor::getNumPrograms() { return (int) PresetManager::factoryPresets().size(); }
 
-int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, presets.getCurrentFactoryPreset()); }
+int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, getPresetManager().getCurrentFactoryPreset()); }
 
-void GrumvaleAudioProcessor::setCurrentProgram (int index) { presets.loadFactoryPreset (index); }
+void GrumvaleAudioProcessor::setCurrentProgram (int index) { getPresetManager().loadFactoryPreset (index); }
 
 const juce::String GrumvaleAudioProcessor::getProgramName (int index)
 {
     const auto& factory = PresetManager::factoryPresets();
     return juce::isPositiveAndBelow (index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
 }
+
+} // namespace grumvale

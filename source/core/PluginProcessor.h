@@ -6,9 +6,7 @@
 #include "core/OutputStage.h"
 #include "core/ParameterPull.h"
 #include "engines/SmoothedGain.h"
-#include "presets/PresetManager.h"
-#include "session/EditHistory.h"
-#include "session/SettingsSlots.h"
+#include "session/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,12 +14,14 @@
 
 struct ProcessorInspector;
 
+namespace grumvale
+{
+
 // The plug-in as the host sees it. Each block flows through the parts in
 // the order they are declared below: the parameter pull, the input gain, the
 // engine section, the output stage; the rebuilder swaps parts of the chain
 // between blocks, and the metering feeds the window.
-class GrumvaleAudioProcessor : public juce::AudioProcessor,
-                               private juce::AudioProcessorValueTreeState::Listener
+class GrumvaleAudioProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     GrumvaleAudioProcessor();
@@ -69,14 +69,14 @@ public:
 
     // The window's size as a share of its 960 x 600 design, kept in the state
     // blob beside the parameters so that a session reopens it as it was.
-    static constexpr float minEditorScale = 0.75f, maxEditorScale = 2.0f;
-    float getEditorScale() const noexcept { return editorScale.load(); }
-    void setEditorScale (float scale) noexcept;
+    static constexpr float minEditorScale = Session::minEditorScale, maxEditorScale = Session::maxEditorScale;
+    float getEditorScale() const noexcept { return session.getEditorScale(); }
+    void setEditorScale (float scale) noexcept { session.setEditorScale (scale); }
 
     // What the window shows: the engines' published scopes and LFO phases,
     // the levels and the spectra.
-    const grumvale::EngineSet& getEngines() const noexcept { return section.engines; }
-    const grumvale::Metering& getMetering() const noexcept { return metering; }
+    const EngineSet& getEngines() const noexcept { return section.engines; }
+    const Metering& getMetering() const noexcept { return metering; }
 
     // The host rate of the last preparation, readable from any thread; 0 until
     // the host has prepared the plug-in.
@@ -91,31 +91,31 @@ public:
     bool takeNewerStateNotice() noexcept { return newerStateRestored.exchange (false); }
 
     // The presets and the current one, which the session keeps.
-    PresetManager& getPresetManager() noexcept { return presets; }
+    PresetManager& getPresetManager() noexcept { return session.getPresetManager(); }
 
     // The window's undo and redo, and the A/B comparison; both outlive the
     // window, and the slots travel in the state blob.
-    grumvale::EditHistory& getEditHistory() noexcept { return history; }
-    grumvale::SettingsSlots& getSettingsSlots() noexcept { return slots; }
+    EditHistory& getEditHistory() noexcept { return session.getEditHistory(); }
+    SettingsSlots& getSettingsSlots() noexcept { return session.getSettingsSlots(); }
 
 private:
-    friend struct ProcessorInspector;
+    friend struct ::ProcessorInspector;
 
     // Only for what cannot happen on the audio thread: the rebuilds that
     // oversampling and the Bass Stack's quality need.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // The Bass Stack on its own quality, whichever quality parameter changed last.
+    void requestOwnBassStackQuality() noexcept;
     void requestRebuild (bool alsoTellHost);
     void tellHost (int latency);
 
-    grumvale::ParameterPull pull { parameters };
-    PresetManager presets { parameters };
-    grumvale::EditHistory history { parameters };
-    grumvale::SettingsSlots slots { parameters };
-    grumvale::SmoothedGain inputGain;
-    grumvale::EngineSection section;
-    grumvale::OutputStage output;
-    grumvale::Metering metering;
-    grumvale::ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
+    ParameterPull pull { parameters };
+    Session session { parameters };
+    SmoothedGain inputGain;
+    EngineSection section;
+    OutputStage output;
+    Metering metering;
+    ChainRebuilder rebuilder { section, [this] (int latency) { tellHost (latency); } };
 
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> unreadableStateRestored { false }, newerStateRestored { false };
@@ -124,9 +124,9 @@ private:
     // Whether a block went through since the last preparation; until one
     // has, an LV2 restore prepares the chain again.
     std::atomic<bool> playedSincePreparation { false };
-    bool hostBypassOn = false;  // audio thread only, for the block in hand
-
-    std::atomic<float> editorScale { 1.0f };
+    bool hostBypassOn = false; // audio thread only, for the block in hand
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessor)
 };
+
+} // namespace grumvale

@@ -219,8 +219,8 @@ void cft1st (int n, double* a, const double* w)
 }
 
 // One radix-4 butterfly group of span l, used by the middle stages.
-inline void butterfly (double* a, int j, int l, double& x1r, double& x1i, double& x3r, double& x3i,
-                       double& x0r, double& x0i, double& x2r, double& x2i)
+inline void butterfly (double* a, int j, int l, double& x1r, double& x1i, double& x3r, double& x3i, double& x0r,
+                       double& x0i, double& x2r, double& x2i)
 {
     const int j1 = j + l, j2 = j1 + l, j3 = j2 + l;
     x0r = a[j] + a[j1];
@@ -564,6 +564,9 @@ void OouraFFT::ifft (float* data, const float* re, const float* im)
 }
 } // namespace detail
 
-AudioFFT::AudioFFT() : implementation (std::make_unique<detail::OouraFFT>()) {}
+AudioFFT::AudioFFT()
+    : implementation (std::make_unique<detail::OouraFFT>())
+{
+}
 
 } // namespace audiofft

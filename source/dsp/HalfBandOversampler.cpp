@@ -16,7 +16,8 @@ class HalfBandOversampler::Stage
 public:
     Stage (float transitionWidth, float stopbandDb, int numChannels, int maximumInputSamples)
     {
-        auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+        auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth,
+                                                                                                stopbandDb);
         const float* fir = design->getRawCoefficients();
         filterOrder = (int) design->getFilterOrder();
         middle = filterOrder / 2;
@@ -117,9 +118,11 @@ HalfBandOversampler::HalfBandOversampler (int numChannels, int order, int maximu
         const float widthUp = n == 0 ? 0.05f : 0.10f;
         const float widthDown = n == 0 ? 0.06f : 0.12f;
         upStages.push_back (std::make_unique<Stage> (widthUp, -90.0f + 10.0f * (float) n, numChannels, inputSamples));
-        downStages.push_back (std::make_unique<Stage> (widthDown, -75.0f + 10.0f * (float) n, numChannels, inputSamples));
+        downStages.push_back (
+            std::make_unique<Stage> (widthDown, -75.0f + 10.0f * (float) n, numChannels, inputSamples));
 
-        latency += (float) (upStages.back()->getFilterOrder() + downStages.back()->getFilterOrder()) * 0.5f / (float) (2 << n);
+        latency += (float) (upStages.back()->getFilterOrder() + downStages.back()->getFilterOrder()) * 0.5f
+                   / (float) (2 << n);
         inputSamples *= 2;
         raised.emplace_back (numChannels, inputSamples);
     }
@@ -134,7 +137,8 @@ void HalfBandOversampler::reset() noexcept
             stage->reset();
 }
 
-juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (
+    const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     int n = (int) input.getNumSamples();
     const int numChannels = (int) input.getNumChannels();
@@ -149,7 +153,9 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         n *= 2;
     }
 
-    return juce::dsp::AudioBlock<float> (raised.back()).getSubBlock (0, (size_t) n).getSubsetChannelBlock (0, (size_t) numChannels);
+    return juce::dsp::AudioBlock<float> (raised.back())
+        .getSubBlock (0, (size_t) n)
+        .getSubsetChannelBlock (0, (size_t) numChannels);
 }
 
 void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept

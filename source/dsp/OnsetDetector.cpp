@@ -11,17 +11,17 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr double bucketSeconds = 0.001;
-constexpr int bucketCount = 250;    // ms: partials beating slower than this are rare
-constexpr int recentBuckets = 40;   // ms: longer than the period of a bass's lowest note
-constexpr int youngestBuckets = 4;  // a leap is measured against what came before its own rise
+constexpr int bucketCount = 250;   // ms: partials beating slower than this are rare
+constexpr int recentBuckets = 40;  // ms: longer than the period of a bass's lowest note
+constexpr int youngestBuckets = 4; // a leap is measured against what came before its own rise
 constexpr double lookBackSeconds = 0.016;
-constexpr float bandLeap = 2.0f;     // 3 dB over where the band has just been
-constexpr float wholeLeap = 10.0f;   // 10 dB: the whole level swells and beats more on its own
-constexpr float overBeats = 1.25f;   // 1 dB over its peaks of the last quarter second
-constexpr float bandShareOfLevel = 1.0e-4f;  // a band 40 dB under the note is noise, not an attack
+constexpr float bandLeap = 2.0f;            // 3 dB over where the band has just been
+constexpr float wholeLeap = 10.0f;          // 10 dB: the whole level swells and beats more on its own
+constexpr float overBeats = 1.25f;          // 1 dB over its peaks of the last quarter second
+constexpr float bandShareOfLevel = 1.0e-4f; // a band 40 dB under the note is noise, not an attack
 constexpr float silence = 1.0e-10f;
-constexpr int levelWindow = 25;  // ms the note's power is taken over
-constexpr int riseWithin = 8;    // ms the power must double within
+constexpr int levelWindow = 25; // ms the note's power is taken over
+constexpr int riseWithin = 8;   // ms the power must double within
 constexpr int levelHistory = bucketCount + levelWindow;
 
 float coefficientFor (double seconds, double rate) { return (float) (1.0 - std::exp (-1.0 / (seconds * rate))); }
@@ -43,8 +43,10 @@ Biquad butterworth (double frequency, double rate, bool high)
 } // namespace
 
 OnsetDetector::Energy::Energy (double rate, double seconds)
-    : coefficient (coefficientFor (seconds, rate)), bucketLength (std::max (1, (int) std::lround (bucketSeconds * rate))),
-      buckets ((size_t) bucketCount, 0.0f), recent ((size_t) std::max (2, (int) std::lround (lookBackSeconds * rate)), 0.0f)
+    : coefficient (coefficientFor (seconds, rate)),
+      bucketLength (std::max (1, (int) std::lround (bucketSeconds * rate))),
+      buckets ((size_t) bucketCount, 0.0f),
+      recent ((size_t) std::max (2, (int) std::lround (lookBackSeconds * rate)), 0.0f)
 {
 }
 
@@ -74,7 +76,7 @@ void OnsetDetector::Energy::push (float value) noexcept
     ++count;
 }
 
-void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recent, float& longer) noexcept
+void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recentHighest, float& longer) noexcept
 {
     const auto highestOver = [this] (int until)
     {
@@ -95,7 +97,7 @@ void OnsetDetector::Energy::highestSince (int oldest, int longest, float& recent
         longerHighest = highestOver (longest);
         highestLongest = longest;
     }
-    recent = highest;
+    recentHighest = highest;
     longer = longerHighest;
 }
 
@@ -114,7 +116,8 @@ int64_t OnsetDetector::Energy::riseStart (float threshold) const noexcept
 }
 
 OnsetDetector::NoteLevel::NoteLevel (double rate)
-    : millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))), sums ((size_t) levelWindow, 0.0f),
+    : millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))),
+      sums ((size_t) levelWindow, 0.0f),
       levels ((size_t) levelHistory, 0.0f)
 {
 }
@@ -169,8 +172,13 @@ bool OnsetDetector::NoteLevel::rises (int oldest, int& begunAgo) const noexcept
 OnsetDetector::OnsetDetector (double rate, int numChannels)
     : highPass (butterworth<Biquad> (std::min (1000.0, 0.2 * rate), rate, true)),
       lowPass (butterworth<Biquad> (std::min (5000.0, 0.45 * rate), rate, false)),
-      states ((size_t) std::max (1, numChannels)), band (rate, 0.001), whole (rate, 0.002), level (rate),
-      millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))), shortestGap ((int) std::lround (0.04 * rate)), settling ((int) std::lround (0.015 * rate))
+      states ((size_t) std::max (1, numChannels)),
+      band (rate, 0.001),
+      whole (rate, 0.002),
+      level (rate),
+      millisecond (std::max (1, (int) std::lround (bucketSeconds * rate))),
+      shortestGap ((int) std::lround (0.04 * rate)),
+      settling ((int) std::lround (0.015 * rate))
 {
     reset();
 }
@@ -224,7 +232,8 @@ bool OnsetDetector::push (const float* const* inputs, int index) noexcept
         ++sinceOnset;
     if (sinceOnset < shortestGap)
         return false;
-    if (leaps (band, std::max (silence, bandShareOfLevel * whole.current()), bandLeap) || leaps (whole, silence, wholeLeap))
+    if (leaps (band, std::max (silence, bandShareOfLevel * whole.current()), bandLeap)
+        || leaps (whole, silence, wholeLeap))
         return true;
 
     // The power over a window rises from where the new note entered it.

@@ -44,7 +44,7 @@ private:
         float current() const noexcept { return followed; }
         // The highest over the milliseconds from a few to `oldest` ago, and
         // from a few to `longest` ago; they change only as the milliseconds turn.
-        void highestSince (int oldest, int longest, float& recent, float& longer) noexcept;
+        void highestSince (int oldest, int longest, float& recentHighest, float& longer) noexcept;
         // The highest of the youngest millisecond that the leaps are measured against.
         float youngestCounted() const noexcept;
         // The first of the latest samples since the energy last stood at or below `threshold`.
@@ -58,7 +58,7 @@ private:
         int bucket = 0, bucketFill = 0;
         int64_t count = 0;
         float highest = 0.0f, longerHighest = 0.0f;
-        int highestOldest = -1, highestLongest = -1;  // what they were found for; -1 once the milliseconds turn
+        int highestOldest = -1, highestLongest = -1; // what they were found for; -1 once the milliseconds turn
     };
 
     // The input's power over the last 25 ms, longer than a bass note's
@@ -81,7 +81,7 @@ private:
     private:
         float ago (int milliseconds) const noexcept;
         const int millisecond;
-        std::vector<float> sums, levels;  // per millisecond, newest at `newest`
+        std::vector<float> sums, levels; // per millisecond, newest at `newest`
         float sum = 0.0f;
         int filled = 0, newest = 0;
     };
@@ -101,7 +101,7 @@ private:
     bool leaps (Energy& e, float floor, float factor) noexcept;
 
     Biquad highPass, lowPass;
-    std::vector<std::array<double, 4>> states;  // per channel: the two filters' delays
+    std::vector<std::array<double, 4>> states; // per channel: the two filters' delays
     Energy band, whole;
     NoteLevel level;
     const int millisecond, shortestGap, settling;

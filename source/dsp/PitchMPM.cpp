@@ -6,10 +6,7 @@
 namespace grumvale
 {
 
-PitchMPM::PitchMPM()
-{
-    setBufferSize (4096);
-}
+PitchMPM::PitchMPM() { setBufferSize (4096); }
 
 void PitchMPM::setBufferSize (size_t newBufferSize)
 {
@@ -115,8 +112,8 @@ PitchMPM::Estimate PitchMPM::getPitch (const float* samples, size_t count)
         return { 0.0f, 0.0f };
 
     count = std::min (count, bufferSize);
-    const int maxLag = std::min ({ (int) (sampleRate / lowestPitch) + 1, (int) ((float) count / periodsPerFrame),
-                                   (int) bufferSize - 2 });
+    const int maxLag = std::min (
+        { (int) (sampleRate / lowestPitch) + 1, (int) ((float) count / periodsPerFrame), (int) bufferSize - 2 });
     if (maxLag < 2)
         return { -1.0f, 0.0f };
 
@@ -137,8 +134,9 @@ PitchMPM::Estimate PitchMPM::getPitch (const float* samples, size_t count)
             const float den = next + previous - 2.0f * value;
             const float delta = previous - next;
 
-            const Peak peak = den == 0.0f ? Peak { (float) t, value }
-                                          : Peak { (float) t + delta / (2.0f * den), value - delta * delta / (8.0f * den) };
+            const Peak peak = den == 0.0f
+                                  ? Peak { (float) t, value }
+                                  : Peak { (float) t + delta / (2.0f * den), value - delta * delta / (8.0f * den) };
             peaks.push_back (peak);
             highest = std::max (highest, peak.value);
         }
@@ -148,7 +146,8 @@ PitchMPM::Estimate PitchMPM::getPitch (const float* samples, size_t count)
         return { -1.0f, 0.0f };
 
     const auto threshold = (float) ((double) highest * cutoffRatio);
-    const auto chosen = std::find_if (peaks.begin(), peaks.end(), [threshold] (const Peak& p) { return p.value >= threshold; });
+    const auto chosen = std::find_if (peaks.begin(), peaks.end(),
+                                      [threshold] (const Peak& p) { return p.value >= threshold; });
     const float pitch = sampleRate / chosen->period;
     const float clarity = std::min (chosen->value, 1.0f);
     return pitch >= lowestPitch ? Estimate { pitch, clarity } : Estimate { -1.0f, 0.0f };

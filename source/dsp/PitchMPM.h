@@ -18,8 +18,8 @@ class PitchMPM
 public:
     struct Estimate
     {
-        float frequency;  // Hz; -1 when no pitch is found, 0 for a null pointer
-        float clarity;    // NSDF at the chosen period, 0 when there is none
+        float frequency; // Hz; -1 when no pitch is found, 0 for a null pointer
+        float clarity;   // NSDF at the chosen period, 0 when there is none
     };
 
     static constexpr float lowestPitch = 38.0f;

@@ -17,7 +17,8 @@ int64_t powerOfTwoAtLeast (int64_t n)
 }
 } // namespace
 
-SampleHistory::SampleHistory (int channels, int64_t span, int decimation) : coarseStep (std::max (1, decimation))
+SampleHistory::SampleHistory (int channels, int64_t span, int decimation)
+    : coarseStep (std::max (1, decimation))
 {
     const int64_t capacity = powerOfTwoAtLeast (std::max<int64_t> (span, 4));
     const int64_t coarseCapacity = powerOfTwoAtLeast (capacity / coarseStep + 1);
@@ -66,7 +67,8 @@ float SampleHistory::read (int channel, double position) const noexcept
     const auto& ring = rings[(size_t) channel];
     const float y0 = ring[(size_t) ((whole - 1) & mask)], y1 = ring[(size_t) (whole & mask)],
                 y2 = ring[(size_t) ((whole + 1) & mask)], y3 = ring[(size_t) ((whole + 2) & mask)];
-    const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3, c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3,
+                c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
     return ((c3 * t + c2) * t + c1) * t + y1;
 }
 

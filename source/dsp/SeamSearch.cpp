@@ -33,14 +33,17 @@ double dot (const std::vector<float>& ring, int64_t a, int64_t b, int length) no
     return (double) sums[0] + (double) sums[1] + (double) sums[2] + (double) sums[3];
 }
 
-double sampleOf (const std::vector<float>& ring, int64_t i) noexcept { return ring[(size_t) (i & ((int64_t) ring.size() - 1))]; }
+double sampleOf (const std::vector<float>& ring, int64_t i) noexcept
+{
+    return ring[(size_t) (i & ((int64_t) ring.size() - 1))];
+}
 
 // Likeness of the stretch at `from` to the stretch at `from + direction * lag`
 // for every `stride`-th lag, over every channel's ring; the later stretch's
 // energy is kept up to date as it slides instead of summed again.
 template <typename RingOf>
-void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t from, int length, int firstLag, int lastLag,
-               int direction, int stride = 1) noexcept
+void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t from, int length, int firstLag,
+               int lastLag, int direction, int stride = 1) noexcept
 {
     double reference = 0.0, sliding = 0.0;
     for (int c = 0; c < channels; ++c)
@@ -72,7 +75,8 @@ void likeness (RingOf ringOf, int channels, std::vector<double>& scores, int64_t
 }
 } // namespace
 
-SeamSearch::SeamSearch (const SampleHistory& h, int longestLag) : history (h)
+SeamSearch::SeamSearch (const SampleHistory& h, int longestLag)
+    : history (h)
 {
     const int d = history.decimation();
     scores.assign ((size_t) std::max (longestLag / d + 4, 8 * d + 8), 0.0);
@@ -80,14 +84,14 @@ SeamSearch::SeamSearch (const SampleHistory& h, int longestLag) : history (h)
 
 void SeamSearch::coarseLikeness (int64_t from, int length, int firstLag, int lastLag, int direction) noexcept
 {
-    likeness ([this] (int c) -> const std::vector<float>& { return history.coarse (c); }, history.numChannels(), scores, from,
-              length, firstLag, lastLag, direction);
+    likeness ([this] (int c) -> const std::vector<float>& { return history.coarse (c); }, history.numChannels(), scores,
+              from, length, firstLag, lastLag, direction);
 }
 
 void SeamSearch::fineLikeness (int64_t from, int length, int firstLag, int lastLag, int stride) noexcept
 {
-    likeness ([this] (int c) -> const std::vector<float>& { return history.fine (c); }, history.numChannels(), scores, from,
-              length, firstLag, lastLag, 1, stride);
+    likeness ([this] (int c) -> const std::vector<float>& { return history.fine (c); }, history.numChannels(), scores,
+              from, length, firstLag, lastLag, 1, stride);
 }
 
 // Short lags always look alike on a low note, so only peaks count as periods;
@@ -97,7 +101,8 @@ SeamSearch::Match SeamSearch::choose (int firstLag, int lastLag) const noexcept
 {
     constexpr double nearlyAsAlike = 0.03;
     const auto score = [&] (int lag) { return scores[(size_t) (lag - firstLag)]; };
-    const auto isPeak = [&] (int lag) { return lag > firstLag && lag < lastLag && score (lag) > score (lag - 1) && score (lag) >= score (lag + 1); };
+    const auto isPeak = [&] (int lag)
+    { return lag > firstLag && lag < lastLag && score (lag) > score (lag - 1) && score (lag) >= score (lag + 1); };
 
     int best = firstLag;
     double bestPeak = -2.0;
@@ -134,7 +139,7 @@ SeamSearch::Match SeamSearch::refine (int64_t end, int length, double around, in
     // moving pitch elsewhere; every other lag first, which the likeness of a
     // bass note's partials varies too slowly to miss, then each lag around the
     // best, with one to spare either side for the parabola below.
-    const int d = history.decimation(), centre = (int) std::lround (around);
+    const int centre = (int) std::lround (around);
     const int low = std::max (shortest, centre - refineReach()), high = std::min (longest, centre + refineReach());
     if (high - low < 4)
         return { around, 0.0, false };

@@ -18,9 +18,9 @@ class SeamSearch
 public:
     struct Match
     {
-        double lag = 0.0;       // in samples, with the fraction found between them
-        double likeness = 0.0;  // -1 to 1
-        bool periodic = false;  // a peak of likeness high enough to splice on
+        double lag = 0.0;      // in samples, with the fraction found between them
+        double likeness = 0.0; // -1 to 1
+        bool periodic = false; // a peak of likeness high enough to splice on
     };
 
     static constexpr double periodicLikeness = 0.8;
@@ -50,7 +50,7 @@ private:
     Match choose (int firstLag, int lastLag) const noexcept;
 
     const SampleHistory& history;
-    std::vector<double> scores;  // likeness, lag by lag from the first lag asked for
+    std::vector<double> scores; // likeness, lag by lag from the first lag asked for
 };
 
 } // namespace grumvale

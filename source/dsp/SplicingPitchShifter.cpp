@@ -29,13 +29,23 @@ float levelKeeping (float w, float alike) noexcept
 // after a pluck they wait until a few milliseconds of the new note can be
 // compared. A pluck's reading fades in over 2 ms.
 SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pitchRatio, int delaySamples)
-    : ratio (pitchRatio), numChannels (std::max (1, channels)), delay (std::max (2, delaySamples)),
-      shortestJump (samplesOf (0.0025, rate)), longestJump (samplesOf (0.105, rate)), matchLength (samplesOf (0.05, rate)),
-      shortestMatch (samplesOf (0.006, rate)), slideMatch (samplesOf (0.012, rate)), shortestSeam (samplesOf (0.004, rate)), pluckFade (samplesOf (0.002, rate)),
-      pluckLook (std::min (samplesOf (0.03, rate), 3 * delay / 4)), lagMargin (3),
+    : ratio (pitchRatio),
+      numChannels (std::max (1, channels)),
+      delay (std::max (2, delaySamples)),
+      shortestJump (samplesOf (0.0025, rate)),
+      longestJump (samplesOf (0.105, rate)),
+      matchLength (samplesOf (0.05, rate)),
+      shortestMatch (samplesOf (0.006, rate)),
+      slideMatch (samplesOf (0.012, rate)),
+      shortestSeam (samplesOf (0.004, rate)),
+      pluckFade (samplesOf (0.002, rate)),
+      pluckLook (std::min (samplesOf (0.03, rate), 3 * delay / 4)),
+      lagMargin (3),
       history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
                std::max (1, (int) std::lround (rate / 4000.0))),
-      search (history, longestJump), detector (rate, numChannels), latest ((size_t) numChannels, 0.0f)
+      search (history, longestJump),
+      detector (rate, numChannels),
+      latest ((size_t) numChannels, 0.0f)
 {
     if (! (pitchRatio > 0.0 && pitchRatio < 1.0))
         throw std::invalid_argument ("SplicingPitchShifter shifts down only");
@@ -145,8 +155,9 @@ void SplicingPitchShifter::maybeStartSeam (int64_t now) noexcept
         const int fineLength = std::clamp ((int) found.lag, shortestJump, slideMatch);
         const int highest = std::min (reach, (int) std::ceil (found.lag) + search.refineReach());
         const double middle = (double) end + 0.5 * ratio * found.lag / (1.0 - ratio);
-        const auto fineEnd = std::max ((int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin - highest)),
-                                       end - length + fineLength);
+        const auto fineEnd = std::max (
+            (int64_t) std::min (middle + 0.5 * fineLength, (double) (now - lagMargin - highest)),
+            end - length + fineLength);
         const int longest = std::min (highest, (int) (now - lagMargin - fineEnd));
         auto match = search.refine (fineEnd, fineLength, found.lag, shortestJump, longest);
         match.periodic = found.periodic;

@@ -45,15 +45,15 @@ private:
     struct Seam
     {
         bool active = false;
-        double jump = 0.0;  // how far ahead of the first the second reading is
+        double jump = 0.0; // how far ahead of the first the second reading is
         int length = 0, done = 0;
-        float alike = 0.0f;  // the readings' likeness, 0 (unrelated) to 1 (one waveform)
+        float alike = 0.0f; // the readings' likeness, 0 (unrelated) to 1 (one waveform)
     };
 
     struct Pluck
     {
         int64_t start = 0;
-        int64_t due = -1;  // when its reading starts fading in; negative until planned
+        int64_t due = -1; // when its reading starts fading in; negative until planned
         double from = 0.0;
     };
 
@@ -67,7 +67,8 @@ private:
 
     const double ratio;
     const int numChannels, delay;
-    const int shortestJump, longestJump, matchLength, shortestMatch, slideMatch, shortestSeam, pluckFade, pluckLook, lagMargin;
+    const int shortestJump, longestJump, matchLength, shortestMatch, slideMatch, shortestSeam, pluckFade, pluckLook,
+        lagMargin;
 
     SampleHistory history;
     SeamSearch search;
@@ -75,13 +76,13 @@ private:
     std::vector<float> latest;
     std::vector<const float*> latestPointers;
 
-    double position = 0.0;  // the first reading, in input samples since the reset
+    double position = 0.0; // the first reading, in input samples since the reset
     Seam seam;
-    bool plucking = false;  // a pluck's reading fading in over the others
+    bool plucking = false; // a pluck's reading fading in over the others
     double pluckPosition = 0.0;
     int pluckDone = 0;
-    int64_t noteStart = 0;      // where the note being read starts; seams match within it
-    double awaitedJump = 0.0;   // a period longer than the reading lags, waited for
+    int64_t noteStart = 0;    // where the note being read starts; seams match within it
+    double awaitedJump = 0.0; // a period longer than the reading lags, waited for
 
     std::array<Pluck, 8> plucks {};
     int pluckCount = 0;

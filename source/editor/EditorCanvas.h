@@ -12,7 +12,11 @@ namespace grumvale
 class EditorCanvas : public juce::Component
 {
 public:
-    explicit EditorCanvas (const EmbeddedFont& face) : artwork (face) { setOpaque (true); }
+    explicit EditorCanvas (const EmbeddedFont& face)
+        : artwork (face)
+    {
+        setOpaque (true);
+    }
 
     void setPage (int newPage)
     {
@@ -22,7 +26,6 @@ public:
             repaint();
         }
     }
-
 
     void paint (juce::Graphics& g) override { artwork.draw (g, page); }
 

@@ -1,6 +1,7 @@
 #include "editor/FxModulePopup.h"
 
-#include "core/ParameterTable.h"
+#include "core/ParameterBindings.h"
+#include "state/ParameterTable.h"
 #include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
@@ -9,8 +10,9 @@ namespace grumvale
 
 namespace
 {
-ModuleControl rowFor (std::string_view id, const char* displayName)
+ModuleControl rowFor (std::string_view id, std::string_view label)
 {
+    const auto displayName = toString (label);
     const auto& spec = parameterTable[(size_t) indexOf (id)];
     switch (spec.kind)
     {
@@ -26,7 +28,8 @@ constexpr int modulesPerPage = 3;
 } // namespace
 
 FxModulePopup::FxModulePopup (juce::AudioProcessorValueTreeState& tree, std::function<void (bool)> openChanged)
-    : parameters (tree), onOpenChanged (std::move (openChanged))
+    : parameters (tree),
+      onOpenChanged (std::move (openChanged))
 {
     setWantsKeyboardFocus (true);
 
@@ -72,9 +75,9 @@ int FxModulePopup::moduleNumber (int slot, int page)
 
 juce::String FxModulePopup::getModuleName (int slot, int page)
 {
-    if (slot == -1)
+    if (slot == bassStackSlot)
         return "BASS STACK";
-    if (slot == -2)
+    if (slot == subEngineSlot)
         return "SUB ENGINE";
 
     const int module = moduleNumber (slot, page);
@@ -87,23 +90,21 @@ juce::String FxModulePopup::getModuleName (int slot, int page)
 // ones only this sheet offers.
 std::vector<ModuleControl> FxModulePopup::getModuleControls (int slot, int page)
 {
-    if (slot == -1)
-        return { rowFor ("bassStackIn", "In"), rowFor ("bassStackOut", "Out"), rowFor ("bassStackOct", "Octave"),
-                 rowFor ("bassStackMix", "Mix"), rowFor ("bassStackQuality", "Quality"), rowFor ("bassStackSolo", "Solo") };
-    if (slot == -2)
-        return { rowFor ("subEngineIn", "In"), rowFor ("subEngineOut", "Out"), rowFor ("subEngineSpd", "Glide"),
-                 rowFor ("subEngineMix", "Mix"), rowFor ("subEngineFollow", "Follow"), rowFor ("subEngineWave", "Wave"),
-                 rowFor ("subEngineQuality", "Quality"), rowFor ("subEngineSolo", "Solo") };
-
-    static constexpr std::array<const char*, 3> modulationEngines { "wobbler", "rumbler", "shaker" };
-    const int module = moduleNumber (slot, page);
-    if (! juce::isPositiveAndBelow (module, (int) modulationEngines.size()))
+    std::string_view engine;
+    if (slot == bassStackSlot)
+        engine = engineParameterGroups[0].id;
+    else if (slot == subEngineSlot)
+        engine = engineParameterGroups[1].id;
+    else if (const int module = moduleNumber (slot, page); juce::isPositiveAndBelow (module, 3))
+        engine = engineParameterGroups[(size_t) (2 + module)].id;
+    else
         return {};
 
-    const std::string engine = modulationEngines[(size_t) module];
-    const auto row = [&engine] (const char* suffix, const char* name) { return rowFor (engine + suffix, name); };
-    return { row ("In", "In"), row ("Out", "Out"), row ("Rate", "Rate"), row ("Mix", "Mix"),
-             row ("Depth", "Depth"), row ("MonoSplit", "Mono Split"), row ("Quality", "Quality") };
+    std::vector<ModuleControl> rows;
+    for (const auto& binding : parameterBindings())
+        if (! binding.popupLabel.empty() && binding.id.substr (0, engine.size()) == engine)
+            rows.push_back (rowFor (binding.id, binding.popupLabel));
+    return rows;
 }
 
 void FxModulePopup::showModule (int slot)
@@ -183,8 +184,9 @@ void FxModulePopup::buildControls (int slot)
             {
                 auto slider = std::make_unique<PopupParameterSlider>();
                 if (parameter != nullptr)
-                    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                        parameters, spec.parameterId, *slider));
+                    sliderAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                            parameters, spec.parameterId, *slider));
                 control = std::move (slider);
                 break;
             }
@@ -192,8 +194,9 @@ void FxModulePopup::buildControls (int slot)
             {
                 auto checkbox = std::make_unique<PopupCheckbox>();
                 if (parameter != nullptr)
-                    buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-                        parameters, spec.parameterId, *checkbox));
+                    buttonAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                            parameters, spec.parameterId, *checkbox));
                 control = std::move (checkbox);
                 break;
             }
@@ -205,8 +208,9 @@ void FxModulePopup::buildControls (int slot)
                 dropdown->setColour (juce::ComboBox::textColourId, juce::Colours::black);
                 dropdown->setLookAndFeel (&dropdownStyle);
                 if (parameter != nullptr)
-                    dropdownAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-                        parameters, spec.parameterId, *dropdown));
+                    dropdownAttachments.push_back (
+                        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+                            parameters, spec.parameterId, *dropdown));
                 control = std::move (dropdown);
                 break;
             }
@@ -256,7 +260,7 @@ void FxModulePopup::resized()
         label->setFont (juce::Font (12.6f));
 
     closeButton.setBounds (layout::popupCloseButton.rect());
-    title.setBounds (337, 77, 287, 30);
+    title.setBounds (layout::popupTitle.rect());
 }
 
 } // namespace grumvale

@@ -29,9 +29,16 @@ struct ModuleControl
     juce::StringArray choices;
 };
 
+// The slots the popup opens for besides the bottom row's panels 0 to 2.
+enum PopupSlot : int
+{
+    bassStackSlot = -1,
+    subEngineSlot = -2
+};
+
 // The settings of one engine that have no knob on the main window, over the
-// whole window on a white panel. It opens for a slot: -1 the Bass Stack, -2
-// the Sub Engine, 0 to 2 the bottom row's panels of the current page.
+// whole window on a white panel. It opens for a slot: one of the two upper
+// engines, or 0 to 2 for the bottom row's panels of the current page.
 class FxModulePopup : public juce::Component
 {
 public:

@@ -1,6 +1,7 @@
 #include "editor/GearButtons.h"
 
 #include "editor/CanvasPlacement.h"
+#include "editor/FxModulePopup.h"
 
 namespace grumvale
 {
@@ -9,7 +10,7 @@ namespace
 {
 constexpr std::array<const char*, 5> engineNames { "Bass Stack", "Sub Engine", "Wobbler", "Rumbler", "Shaker" };
 // The popup's slot behind each gear: the two upper engines, then the bottom row's panels.
-constexpr std::array<int, 5> gearSlots { -1, -2, 0, 1, 2 };
+constexpr std::array<int, 5> gearSlots { bassStackSlot, subEngineSlot, 0, 1, 2 };
 } // namespace
 
 GearButtons::GearButtons (juce::Component& canvas, std::function<void (int slot)> openSettings)

@@ -6,7 +6,8 @@
 namespace grumvale
 {
 
-GlobalControls::GlobalControls (juce::Component& canvas, juce::AudioProcessorValueTreeState& tree) : parameters (tree)
+GlobalControls::GlobalControls (juce::Component& canvas, juce::AudioProcessorValueTreeState& tree)
+    : parameters (tree)
 {
     for (auto [button, place, id] : { std::tuple { &qualityButton, layout::qualityButton, "quality" },
                                       std::tuple { &oversampleButton, layout::oversampleButton, "oversample" },
@@ -26,7 +27,8 @@ GlobalControls::GlobalControls (juce::Component& canvas, juce::AudioProcessorVal
     phaseButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     phaseButton.onClick = [this] { showChoice (phaseButton, "phase"); };
     placeOnCanvas (canvas, phaseButton, layout::phaseButton, "phase", "Phase");
-    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "phase", phaseButton);
+    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "phase",
+                                                                                              phaseButton);
 
     monoFreqField = std::make_unique<ParameterTextField> (
         parameterOf (parameters, "monoFreq"), [] (float hz) { return formatTwoDecimals (hz) + " Hz"; },
@@ -38,7 +40,8 @@ GlobalControls::GlobalControls (juce::Component& canvas, juce::AudioProcessorVal
     placeOnCanvas (canvas, *monoFreqField, layout::monoFreqField, "monoFreq", "Mono Freq");
 
     // Never shown: it follows the parameter through its attachment and keeps the field current.
-    monoFreqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "monoFreq", monoFreqSlider);
+    monoFreqAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "monoFreq",
+                                                                                                 monoFreqSlider);
     const auto& monoSpec = specOf ("monoFreq");
     monoFreqSlider.setRange (monoSpec.minimum, monoSpec.maximum, floatParameterInterval);
     monoFreqSlider.onValueChange = [this] { monoFreqField->refresh(); };
@@ -68,7 +71,8 @@ void GlobalControls::toggleBypass()
 void GlobalControls::showChoice (juce::TextButton& button, std::string_view parameterId)
 {
     if (parameterId == "phase")
-        button.setButtonText (juce::CharPointer_UTF8 (plainValueOf (parameters, "phase") > 0.5f ? "180\xc2\xb0" : "0\xc2\xb0"));
+        button.setButtonText (
+            juce::CharPointer_UTF8 (plainValueOf (parameters, "phase") > 0.5f ? "180\xc2\xb0" : "0\xc2\xb0"));
     else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameterOf (parameters, parameterId)))
         button.setButtonText (choice->getCurrentChoiceName());
 }

@@ -11,7 +11,8 @@ namespace
 constexpr std::array<std::string_view, 3> levelParameterIds { "input", "mix", "output" };
 }
 
-LevelStrip::LevelStrip (juce::Component& canvas, juce::AudioProcessorValueTreeState& parameters, const EmbeddedFont& face)
+LevelStrip::LevelStrip (juce::Component& canvas, juce::AudioProcessorValueTreeState& parameters,
+                        const EmbeddedFont& face)
 {
     sliderStyle.setColour (juce::Slider::trackColourId, juce::Colours::transparentBlack);
     sliderStyle.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
@@ -41,7 +42,8 @@ LevelStrip::LevelStrip (juce::Component& canvas, juce::AudioProcessorValueTreeSt
         placeOnCanvas (canvas, *field, layout::levelLabels[i], toString (id) + "Field", name + " Value");
 
         slider.onValueChange = [label = field.get()] { label->refresh(); };
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, toString (id), slider);
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, toString (id),
+                                                                                             slider);
     }
 }
 

@@ -40,11 +40,13 @@ void MainMenu::show()
     menu.addItem (helpItem, "Help");
     menu.setLookAndFeel (&menuStyle);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetBar.getMenuButton()).withStandardItemHeight (25),
-                        [weakThis = juce::WeakReference<MainMenu> (this)] (int result) {
-                            if (weakThis != nullptr)
-                                weakThis->handleMenuResult (result);
-                        });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (presetBar.getMenuButton()).withStandardItemHeight (25),
+        [weakThis = juce::WeakReference<MainMenu> (this)] (int result)
+        {
+        if (weakThis != nullptr)
+            weakThis->handleMenuResult (result);
+        });
 }
 
 void MainMenu::handleMenuResult (int itemId)
@@ -56,8 +58,14 @@ void MainMenu::handleMenuResult (int itemId)
         case loadPresetItem: presetBar.openLoadPresetChooser(); break;
         case manualItem: manual.open (false); break;
         case helpItem: manual.open (true); break;
-        case undoItem: history.undo(); afterBulkChange(); break;
-        case redoItem: history.redo(); afterBulkChange(); break;
+        case undoItem:
+            history.undo();
+            afterBulkChange();
+            break;
+        case redoItem:
+            history.redo();
+            afterBulkChange();
+            break;
         case switchSlotItem: changeAsOneStep ([this] { slots.switchSlot(); }); break;
         case copyAToBItem: changeAsOneStep ([this] { slots.copy (SettingsSlots::a, SettingsSlots::b); }); break;
         case copyBToAItem: changeAsOneStep ([this] { slots.copy (SettingsSlots::b, SettingsSlots::a); }); break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,10 +10,7 @@
 namespace grumvale
 {
 
-inline const ParameterSpec& specOf (std::string_view id)
-{
-    return parameterTable[(size_t) indexOf (id)];
-}
+inline const ParameterSpec& specOf (std::string_view id) { return parameterTable[(size_t) indexOf (id)]; }
 
 inline juce::RangedAudioParameter& parameterOf (const juce::AudioProcessorValueTreeState& tree, std::string_view id)
 {

@@ -10,10 +10,7 @@ namespace
 const juce::String numberCharacters { "0123456789.-+" };
 }
 
-juce::String formatTwoDecimals (float value)
-{
-    return juce::String (std::abs (value) < 0.005f ? 0.0f : value, 2);
-}
+juce::String formatTwoDecimals (float value) { return juce::String (std::abs (value) < 0.005f ? 0.0f : value, 2); }
 
 std::optional<double> ParameterTextField::parsePlainNumber (const juce::String& text)
 {
@@ -27,7 +24,9 @@ std::optional<double> ParameterTextField::parseNumberIgnoringOtherCharacters (co
 }
 
 ParameterTextField::ParameterTextField (juce::RangedAudioParameter& p, Format formatter, Parse parser)
-    : parameter (p), format (std::move (formatter)), parse (std::move (parser))
+    : parameter (p),
+      format (std::move (formatter)),
+      parse (std::move (parser))
 {
     setEditable (true, false, false);
     setJustificationType (juce::Justification::centred);

@@ -4,7 +4,8 @@
 #include "layout/WindowLayout.h"
 #include "resources/Artwork.h"
 
-namespace layout = grumvale::layout;
+namespace grumvale
+{
 
 GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor& p)
     : AudioProcessorEditor (p),
@@ -43,14 +44,11 @@ GrumvaleAudioProcessorEditor::GrumvaleAudioProcessorEditor (GrumvaleAudioProcess
     getConstrainer()->setFixedAspectRatio ((double) layout::windowWidth / layout::windowHeight);
     setSize (juce::roundToInt (layout::windowWidth * scale), juce::roundToInt (layout::windowHeight * scale));
 
-    startTimer (33);
+    startTimer (slowStepMs);
 }
 
 // Only seen where a host gives the window a shape other than the design's.
-void GrumvaleAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-}
+void GrumvaleAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
 
 void GrumvaleAudioProcessorEditor::resized()
 {
@@ -81,14 +79,11 @@ void GrumvaleAudioProcessorEditor::timerCallback()
         prompts.reportNewerVersion ("This session");
 }
 
-bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    return mainMenu.keyPressed (key);
-}
+bool GrumvaleAudioProcessorEditor::keyPressed (const juce::KeyPress& key) { return mainMenu.keyPressed (key); }
 
 void GrumvaleAudioProcessorEditor::followPage()
 {
-    const int page = grumvale::artwork::pageToShow (grumvale::plainValueOf (processor.parameters, "pageNum"));
+    const int page = artwork::pageToShow (plainValueOf (processor.parameters, "pageNum"));
     if (page == shownPage)
         return;
 
@@ -146,3 +141,5 @@ void GrumvaleAudioProcessorEditor::refreshEverything()
     refreshGlobalDisplays();
     repaint();
 }
+
+} // namespace grumvale

@@ -16,12 +16,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace grumvale
+{
+
 // The plug-in window: the artwork with the preset bar, the engine knobs, the
 // level strip, the global controls and the signal displays on one 960 x 600
 // canvas that the window scales as a whole. Every control shows its
 // parameter's current value within one timer tick, whoever changed it.
-class GrumvaleAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                     public juce::Timer
+class GrumvaleAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit GrumvaleAudioProcessorEditor (GrumvaleAudioProcessor&);
@@ -33,11 +35,11 @@ public:
 
     juce::Component& getCanvas() noexcept { return canvas; }
     int getShownPage() const noexcept { return shownPage; }
-    grumvale::WindowPrompts& getPrompts() noexcept { return prompts; }
-    grumvale::UserManual& getUserManual() noexcept { return userManual; }
-    grumvale::PresetBar& getPresetBar() noexcept { return presetBar; }
-    grumvale::FxModulePopup& getPopup() noexcept { return popup; }
-    grumvale::MainMenu& getMainMenu() noexcept { return mainMenu; }
+    WindowPrompts& getPrompts() noexcept { return prompts; }
+    UserManual& getUserManual() noexcept { return userManual; }
+    PresetBar& getPresetBar() noexcept { return presetBar; }
+    FxModulePopup& getPopup() noexcept { return popup; }
+    MainMenu& getMainMenu() noexcept { return mainMenu; }
 
 private:
     void followPage();
@@ -57,27 +59,29 @@ private:
     bool pageShowsModules() const noexcept { return shownPage == 1; }
 
     GrumvaleAudioProcessor& processor;
-    juce::SharedResourcePointer<grumvale::EmbeddedFont> designFace;
+    juce::SharedResourcePointer<EmbeddedFont> designFace;
 
-    grumvale::EditorCanvas canvas;
-    grumvale::WindowPrompts prompts;
-    grumvale::UserManual userManual;
+    EditorCanvas canvas;
+    WindowPrompts prompts;
+    UserManual userManual;
 
     // The parts put their controls on the canvas as they are made, so this
     // order is the controls' stacking order, and the Tab order where two
     // controls stand level.
-    grumvale::PresetBar presetBar;
-    grumvale::GearButtons gearButtons;
-    grumvale::LevelStrip levelStrip;
-    grumvale::EngineKnobs engineKnobs;
-    grumvale::GlobalControls globalControls;
-    grumvale::SignalDisplays signalDisplays;
-    grumvale::FxModulePopup popup;
+    PresetBar presetBar;
+    GearButtons gearButtons;
+    LevelStrip levelStrip;
+    EngineKnobs engineKnobs;
+    GlobalControls globalControls;
+    SignalDisplays signalDisplays;
+    FxModulePopup popup;
 
-    grumvale::MainMenu mainMenu;
+    MainMenu mainMenu;
 
     bool meterTick = true;
     int shownPage = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrumvaleAudioProcessorEditor)
 };
+
+} // namespace grumvale

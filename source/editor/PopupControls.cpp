@@ -1,6 +1,7 @@
 #include "editor/PopupControls.h"
 
 #include "editor/ParameterTextField.h"
+#include "gui/AnimatedComponent.h"
 
 namespace grumvale
 {
@@ -108,13 +109,10 @@ PopupValueLabel::PopupValueLabel()
 {
     setJustificationType (juce::Justification::centredRight);
     setColour (textColourId, juce::Colours::black);
-    startTimer (33);
+    startTimer (slowStepMs);
 }
 
-PopupValueLabel::~PopupValueLabel()
-{
-    stopTimer();
-}
+PopupValueLabel::~PopupValueLabel() { stopTimer(); }
 
 void PopupValueLabel::timerCallback()
 {

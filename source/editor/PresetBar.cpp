@@ -5,16 +5,20 @@
 namespace grumvale
 {
 
-PresetBar::PresetBar (juce::Component& canvas, PresetManager& manager, EditHistory& editHistory, WindowPrompts& windowPrompts,
-                      std::function<void()> presetApplied)
-    : presetManager (manager), history (editHistory), prompts (windowPrompts), onPresetApplied (std::move (presetApplied))
+PresetBar::PresetBar (juce::Component& canvas, PresetManager& manager, EditHistory& editHistory,
+                      WindowPrompts& windowPrompts, std::function<void()> presetApplied)
+    : presetManager (manager),
+      history (editHistory),
+      prompts (windowPrompts),
+      onPresetApplied (std::move (presetApplied))
 {
-    const std::array<std::tuple<juce::TextButton*, juce::LookAndFeel*, layout::Box, const char*, const char*>, 4> buttons {{
-        { &burgerButton, &burgerStyle, layout::burgerButton, "menu", "Menu" },
-        { &saveButton, &saveStyle, layout::saveButton, "savePreset", "Save Preset" },
-        { &previousButton, &presetNavStyle, layout::previousButton, "previousPreset", "Previous Preset" },
-        { &nextButton, &presetNavStyle, layout::nextButton, "nextPreset", "Next Preset" },
-    }};
+    const std::array<std::tuple<juce::TextButton*, juce::LookAndFeel*, layout::Box, const char*, const char*>, 4>
+        buttons { {
+            { &burgerButton, &burgerStyle, layout::burgerButton, "menu", "Menu" },
+            { &saveButton, &saveStyle, layout::saveButton, "savePreset", "Save Preset" },
+            { &previousButton, &presetNavStyle, layout::previousButton, "previousPreset", "Previous Preset" },
+            { &nextButton, &presetNavStyle, layout::nextButton, "nextPreset", "Next Preset" },
+        } };
     for (const auto& [button, style, place, id, title] : buttons)
     {
         setUpPushButton (*button, *style);
@@ -22,8 +26,10 @@ PresetBar::PresetBar (juce::Component& canvas, PresetManager& manager, EditHisto
     }
 
     saveButton.onClick = [this] { openSavePresetChooser(); };
-    previousButton.onClick = [this] { afterPresetAction (history.asOneStep ([this] { return presetManager.previousPreset(); })); };
-    nextButton.onClick = [this] { afterPresetAction (history.asOneStep ([this] { return presetManager.nextPreset(); })); };
+    previousButton.onClick = [this]
+    { afterPresetAction (history.asOneStep ([this] { return presetManager.previousPreset(); })); };
+    nextButton.onClick = [this]
+    { afterPresetAction (history.asOneStep ([this] { return presetManager.nextPreset(); })); };
 
     presetBox.setLookAndFeel (&presetBoxStyle);
     presetBox.onAboutToOpen = [this] { fillPresetBox(); };
@@ -87,7 +93,9 @@ void PresetBar::afterPresetAction (const juce::Result& result)
     if (presetManager.takeNewerFileNotice())
         prompts.reportNewerVersion ("\"" + presetManager.getCurrentPresetName() + "\"");
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PresetBar> (this)] {
+    juce::MessageManager::callAsync (
+        [weakThis = juce::WeakReference<PresetBar> (this)]
+        {
         if (weakThis != nullptr)
             weakThis->onPresetApplied();
     });
@@ -99,14 +107,15 @@ void PresetBar::launchChooser (const juce::String& title, const juce::File& star
     presetManager.createPresetFolder();
     chooser = std::make_unique<juce::FileChooser> (title, start, juce::String ("*") + presetfile::extension, true);
     chooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
-                          [weakThis = juce::WeakReference<PresetBar> (this), onChosen] (const juce::FileChooser& fc) {
-                              const auto file = fc.getResult();
-                              if (weakThis == nullptr)
-                                  return;
-                              if (file != juce::File())
-                                  ((*weakThis).*onChosen) (file);
-                              weakThis->chooser.reset();
-                          });
+                          [weakThis = juce::WeakReference<PresetBar> (this), onChosen] (const juce::FileChooser& fc)
+                          {
+        const auto file = fc.getResult();
+        if (weakThis == nullptr)
+            return;
+        if (file != juce::File())
+            ((*weakThis).*onChosen) (file);
+        weakThis->chooser.reset();
+    });
 }
 
 void PresetBar::openLoadPresetChooser()
@@ -120,7 +129,9 @@ void PresetBar::loadChosenFile (const juce::File& file)
     juce::String whyNot;
     if (const auto preset = presetfile::read (file, whyNot))
     {
-        afterPresetAction (history.asOneStep ([&] {
+        afterPresetAction (history.asOneStep (
+            [&]
+            {
             presetManager.applyPresetFile (file, *preset);
             return juce::Result::ok();
         }));
@@ -143,7 +154,8 @@ void PresetBar::openSavePresetChooser()
 void PresetBar::saveChosenFile (const juce::File& chosen)
 {
     const auto file = presetfile::withExtension (chosen);
-    const auto save = [weakThis = juce::WeakReference<PresetBar> (this), file] {
+    const auto save = [weakThis = juce::WeakReference<PresetBar> (this), file]
+    {
         if (weakThis == nullptr)
             return;
         const auto result = weakThis->presetManager.savePresetFile (file);

@@ -23,7 +23,8 @@ class PresetBar
 public:
     // `onPresetApplied` runs once a preset has replaced the parameters, after
     // the control that loaded it has finished handling its click.
-    PresetBar (juce::Component& canvas, PresetManager&, EditHistory&, WindowPrompts&, std::function<void()> onPresetApplied);
+    PresetBar (juce::Component& canvas, PresetManager&, EditHistory&, WindowPrompts&,
+               std::function<void()> onPresetApplied);
 
     juce::Button& getMenuButton() noexcept { return burgerButton; }
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
@@ -61,7 +62,7 @@ private:
     juce::TextButton burgerButton, saveButton, previousButton, nextButton;
     PresetBox presetBox;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::String presetText;  // the current preset's name as the box shows it
+    juce::String presetText; // the current preset's name as the box shows it
     static constexpr int loadCustomPresetId = 1, firstListId = 2;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBar)

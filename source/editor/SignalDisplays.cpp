@@ -6,28 +6,29 @@
 namespace grumvale
 {
 
-SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProcessor& p) : processor (p)
+SignalDisplays::SignalDisplays (juce::Component& canvas, const GrumvaleAudioProcessor& p)
+    : processor (p)
 {
     const std::array<const char*, 4> meterTitles { "Input Level Left", "Input Level Right", "Output Level Left",
                                                    "Output Level Right" };
     for (size_t i = 0; i < meters.size(); ++i)
         placeOnCanvas (canvas, meters[i], layout::meters[i], "meter" + juce::String ((int) i), meterTitles[i]);
 
-    mainVisualizer.setProcessor (&processor);
+    mainVisualizer.setMetering (&processor.getMetering());
     bassStackVisualizer.setEngine (&processor.getEngines().bassStack);
     subEngineVisualizer.setEngine (&processor.getEngines().subEngine);
     wobblerVisualizer.setEngine (&processor.getEngines().wobbler);
     rumblerVisualizer.setEngine (&processor.getEngines().rumbler);
     shakerVisualizer.setEngine (&processor.getEngines().shaker);
 
-    const std::array<std::tuple<juce::Component*, layout::Box, const char*, const char*>, 6> displays {{
+    const std::array<std::tuple<juce::Component*, layout::Box, const char*, const char*>, 6> displays { {
         { &mainVisualizer, layout::spectrumDisplay, "spectrum", "Spectrum" },
-        { &bassStackVisualizer, layout::emblems[0], "emblem0", "Bass Stack Activity" },
-        { &subEngineVisualizer, layout::emblems[1], "emblem1", "Sub Engine Activity" },
-        { &wobblerVisualizer, layout::emblems[2], "emblem2", "Wobbler Activity" },
-        { &rumblerVisualizer, layout::emblems[3], "emblem3", "Rumbler Activity" },
-        { &shakerVisualizer, layout::emblems[4], "emblem4", "Shaker Activity" },
-    }};
+        { &bassStackVisualizer, layout::visualizers[0], "visualizer0", "Bass Stack Activity" },
+        { &subEngineVisualizer, layout::visualizers[1], "visualizer1", "Sub Engine Activity" },
+        { &wobblerVisualizer, layout::visualizers[2], "visualizer2", "Wobbler Activity" },
+        { &rumblerVisualizer, layout::visualizers[3], "visualizer3", "Rumbler Activity" },
+        { &shakerVisualizer, layout::visualizers[4], "visualizer4", "Shaker Activity" },
+    } };
     for (const auto& [display, place, id, title] : displays)
         placeOnCanvas (canvas, *display, place, id, title);
 }
@@ -53,9 +54,9 @@ void SignalDisplays::showBottomRow (bool shown)
 {
     bassStackVisualizer.setVisible (true);
     subEngineVisualizer.setVisible (true);
-    for (juce::Component* emblem : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
-                                     (juce::Component*) &shakerVisualizer })
-        emblem->setVisible (shown);
+    for (juce::Component* visualizer : { (juce::Component*) &wobblerVisualizer, (juce::Component*) &rumblerVisualizer,
+                                         (juce::Component*) &shakerVisualizer })
+        visualizer->setVisible (shown);
 }
 
 } // namespace grumvale

@@ -15,16 +15,16 @@ namespace grumvale
 {
 
 // What the window shows of the sound: the input and output meters, the
-// spectrum display and the five engines' emblems.
+// spectrum display and the five engines' visualizers.
 class SignalDisplays
 {
 public:
     SignalDisplays (juce::Component& canvas, const GrumvaleAudioProcessor&);
 
-    // Hands the meters the latest levels and the emblems their engines' settings.
+    // Hands the meters the latest levels and the visualizers their engines' settings.
     void feed();
 
-    // The bottom row's emblems belong to page 1's engines only.
+    // The bottom row's visualizers belong to page 1's engines only.
     void showBottomRow (bool shown);
 
 private:

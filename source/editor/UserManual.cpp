@@ -5,7 +5,10 @@
 namespace grumvale
 {
 
-UserManual::UserManual (WindowPrompts& windowPrompts) : prompts (windowPrompts) {}
+UserManual::UserManual (WindowPrompts& windowPrompts)
+    : prompts (windowPrompts)
+{
+}
 
 juce::File UserManual::cacheFolder()
 {
@@ -23,7 +26,8 @@ juce::Result UserManual::write (bool troubleshooting, juce::URL& address)
     const auto page = folder.getChildFile ("Grumvale Manual " + juce::String (JucePlugin_VersionString) + ".html");
     const auto created = folder.createDirectory();
     if (created.failed())
-        return juce::Result::fail ("The manual could not be written to " + folder.getFullPathName() + ": " + created.getErrorMessage());
+        return juce::Result::fail ("The manual could not be written to " + folder.getFullPathName() + ": "
+                                   + created.getErrorMessage());
     if (! page.replaceWithData (BinaryData::manual_html, (size_t) BinaryData::manual_htmlSize))
         return juce::Result::fail ("The manual could not be written to " + page.getFullPathName() + ".");
 
@@ -40,7 +44,7 @@ void UserManual::open (bool troubleshooting)
         prompts.reportProblem ("Manual Not Opened", written.getErrorMessage());
     else if (! address.launchInDefaultBrowser())
         prompts.reportProblem ("Manual Not Opened", "No web browser could be started. The manual is at "
-                                                       + address.getLocalFile().getFullPathName() + ".");
+                                                        + address.getLocalFile().getFullPathName() + ".");
 }
 
 } // namespace grumvale

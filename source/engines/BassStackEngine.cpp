@@ -35,11 +35,9 @@ void BassStackEngine::prepare (const juce::dsp::ProcessSpec& spec)
     inputDelay.prepare (preparedSpec);
     inputDelay.setMaximumDelayInSamples (maximumLatency);
 
-    shifters = makeShifters (quality.load());
-    publishedShifters.store (shifters.get(), std::memory_order_release);
-    latency = shifters->latency;
+    shifters.prepare (sampleRate, numChannels, quality.load());
+    latency = shifters.getLatency();
     setDelays();
-    prepared = true;
 
     reset();
 }
@@ -55,30 +53,13 @@ void BassStackEngine::reset()
     startLayersAsChosen();
 }
 
-int BassStackEngine::layerDelay (double rate, int q) noexcept
-{
-    constexpr double fastSeconds = 0.02, highSeconds = 0.04;
-    return (int) std::lround ((q == 0 ? fastSeconds : highSeconds) * rate);
-}
-
-std::unique_ptr<BassStackEngine::Shifters> BassStackEngine::makeShifters (int q) const
-{
-    auto made = std::make_unique<Shifters>();
-    made->quality = q;
-    made->latency = layerDelay (sampleRate, q);
-    made->layer[0] = std::make_unique<SplicingPitchShifter> (sampleRate, numChannels, 0.5, made->latency);
-    made->layer[1] = std::make_unique<SplicingPitchShifter> (sampleRate, numChannels, 0.25, made->latency);
-    return made;
-}
-
 void BassStackEngine::installShifters (std::unique_ptr<Shifters>& replacement) noexcept
 {
     if (replacement == nullptr)
         return;
 
-    std::swap (shifters, replacement);
-    publishedShifters.store (shifters.get(), std::memory_order_release);
-    latency = shifters->latency;
+    shifters.install (replacement);
+    latency = shifters.getLatency();
     setDelays();
 
     // Every layer starts again on the new shifters and waits until it lines up.
@@ -86,23 +67,6 @@ void BassStackEngine::installShifters (std::unique_ptr<Shifters>& replacement) n
     {
         layer.phase = Phase::off;
         layer.gain.setCurrentAndTargetValue (0.0f);
-    }
-}
-
-void BassStackEngine::resetIdleShifters() noexcept
-{
-    auto* pair = publishedShifters.load (std::memory_order_acquire);
-    if (pair == nullptr)
-        return;
-
-    for (size_t i = 0; i < 2; ++i)
-    {
-        int expected = Shifters::idle;
-        if (pair->state[i].compare_exchange_strong (expected, Shifters::resetting, std::memory_order_acq_rel))
-        {
-            pair->layer[i]->reset();
-            pair->state[i].store (Shifters::ready, std::memory_order_release);
-        }
     }
 }
 
@@ -118,61 +82,18 @@ void BassStackEngine::setDelays()
 
 void BassStackEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
-void BassStackEngine::setQuality (int q)
-{
-    if (q == quality.load() && (shifters == nullptr || shifters->quality == q))
-        return;
-
-    quality.store (q);
-    if (! prepared)
-        return;
-
-    const int previousLatency = latency;
-    auto replacement = makeShifters (q);
-    installShifters (replacement);
-
-    if (latency != previousLatency && onLatencyChanged)
-        onLatencyChanged();
-}
-
-bool BassStackEngine::acquireShifter (int index) noexcept
-{
-    auto& state = shifters->state[(size_t) index];
-    int current = state.load (std::memory_order_acquire);
-
-    if (current == Shifters::idle)
-    {
-        // Nobody reset it yet: it resumes, and the warm-up keeps what it held out of the output.
-        if (! state.compare_exchange_strong (current, Shifters::running, std::memory_order_acq_rel))
-            return false;
-        if (onShifterSetAside == nullptr)
-            shifters->layer[(size_t) index]->reset();
-        return true;
-    }
-
-    if (current == Shifters::ready)
-    {
-        state.store (Shifters::running, std::memory_order_relaxed);
-        return true;
-    }
-
-    return current == Shifters::running;
-}
-
-void BassStackEngine::releaseShifter (int index) noexcept
+void BassStackEngine::stopLayer (int index) noexcept
 {
     auto& layer = layers[(size_t) index];
     layer.phase = Phase::off;
     layer.gain.setCurrentAndTargetValue (0.0f);
-    shifters->state[(size_t) index].store (Shifters::idle, std::memory_order_release);
-    if (onShifterSetAside != nullptr)
-        onShifterSetAside();
+    shifters.setAside (index);
 }
 
 // A fresh chain has nothing to line up with: the chosen layers play at once.
 void BassStackEngine::startLayersAsChosen() noexcept
 {
-    if (shifters == nullptr || shifters->layer[0] == nullptr)
+    if (! shifters.hasPair())
         return;
 
     const int choice = layersFor (octave);
@@ -180,14 +101,14 @@ void BassStackEngine::startLayersAsChosen() noexcept
     {
         const bool wanted = choice == bothOctaves || choice == i;
         auto& layer = layers[(size_t) i];
-        if (wanted && acquireShifter (i))
+        if (wanted && shifters.acquire (i))
         {
             layer.phase = Phase::on;
             layer.gain.setCurrentAndTargetValue (1.0f);
         }
         else if (layer.phase != Phase::off)
         {
-            releaseShifter (i);
+            stopLayer (i);
         }
     }
     passThroughGain.setCurrentAndTargetValue (choice == noLayers ? 1.0f : 0.0f);
@@ -205,7 +126,7 @@ void BassStackEngine::updateLayers (int choice, int numSamples) noexcept
     for (int i = 0; i < 2; ++i)
     {
         auto& layer = layers[(size_t) i];
-        if (wanted[(size_t) i] && layer.phase == Phase::off && acquireShifter (i))
+        if (wanted[(size_t) i] && layer.phase == Phase::off && shifters.acquire (i))
         {
             layer.phase = Phase::warming;
             layer.warmUpRemaining = latency + (int) (sampleRate * settleSeconds);
@@ -240,7 +161,7 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
     for (int ch = channels; ch < block.getNumChannels(); ++ch)
         block.clear (ch, 0, samples);
 
-    if (shifters == nullptr || shifters->layer[0] == nullptr)
+    if (! shifters.hasPair())
     {
         block.clear();
         return;
@@ -253,10 +174,21 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
     }
 
     inputGain.apply (block);
+    updateLayers (layersFor (octave), samples);
+    runLayers (block, channels, samples);
+    delayPass (block, inputDelay);
+    publishScope (block, samples);
+    mixLayers (block);
+    stopFadedLayers();
 
-    const int choice = layersFor (octave);
-    updateLayers (choice, samples);
+    outputGain.apply (block);
+    mix.beginBlock();
+    mix.applyTo (block);
+}
 
+// Each running layer's shifter on a copy of the input.
+void BassStackEngine::runLayers (const juce::AudioBuffer<float>& block, int channels, int samples) noexcept
+{
     std::array<juce::AudioBuffer<float>*, 2> layerBuffers { &oneOctaveBuffer, &twoOctaveBuffer };
     for (int i = 0; i < 2; ++i)
     {
@@ -271,12 +203,13 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
             else
                 layer.clear (ch, 0, samples);
         }
-        shifters->layer[(size_t) i]->process (layer.getArrayOfReadPointers(), layer.getArrayOfWritePointers(), samples);
+        shifters.shifter (i).process (layer.getArrayOfReadPointers(), layer.getArrayOfWritePointers(), samples);
     }
+}
 
-    delayPass (block, inputDelay);
-
-    // The emblem shows the layers at the level they are heading for.
+// The visualizer shows the delayed input and the layers at the level they are heading for.
+void BassStackEngine::publishScope (const juce::AudioBuffer<float>& block, int samples) noexcept
+{
     const float scopeGain = outputGain.getTarget();
     const float oneGain = layers[0].phase != Phase::off ? scopeGain : 0.0f;
     const float twoGain = layers[1].phase != Phase::off ? scopeGain : 0.0f;
@@ -291,19 +224,17 @@ void BassStackEngine::process (juce::AudioBuffer<float>& block)
         scope.write (twoOctaveRing, slot, twoGain * two[i]);
     }
     scope.publish (slot);
+}
 
-    mixLayers (block);
-
+// A layer that has faded out stops and sets its shifter aside.
+void BassStackEngine::stopFadedLayers() noexcept
+{
     for (int i = 0; i < 2; ++i)
     {
         auto& layer = layers[(size_t) i];
         if (layer.phase == Phase::on && ! layer.gain.isSmoothing() && layer.gain.getTargetValue() == 0.0f)
-            releaseShifter (i);
+            stopLayer (i);
     }
-
-    outputGain.apply (block);
-    mix.beginBlock();
-    mix.applyTo (block);
 }
 
 // The block holds the delayed input on entry and leaves with the layers, each
@@ -316,7 +247,8 @@ void BassStackEngine::mixLayers (juce::AudioBuffer<float>& block) noexcept
     const float* const* two = twoOctaveBuffer.getArrayOfReadPointers();
     const bool oneSounds = layers[0].phase == Phase::on, twoSounds = layers[1].phase == Phase::on;
 
-    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing() && ! passThroughGain.isSmoothing();
+    const bool steady = ! layers[0].gain.isSmoothing() && ! layers[1].gain.isSmoothing()
+                        && ! passThroughGain.isSmoothing();
     if (steady && passThroughGain.getCurrentValue() == 0.0f)
     {
         const float g1 = oneSounds ? layers[0].gain.getCurrentValue() : 0.0f;

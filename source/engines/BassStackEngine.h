@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/SplicingPitchShifter.h"
 #include "engines/AlignmentDelay.h"
+#include "engines/BassStackShifters.h"
 #include "engines/EngineMix.h"
 #include "engines/ScopeRing.h"
 #include "engines/SmoothedGain.h"
@@ -26,25 +26,14 @@ namespace grumvale
 // Only the layers the octave choice names run their shifter. A layer that the
 // choice adds starts its shifter again and stays silent until what it
 // delivers lines up with the other paths; then the layers the choice drops
-// fade out as it fades in. A dropped layer's shifter is set aside for a reset
-// (`resetIdleShifters`, off the audio thread), so that it starts from silence
-// the next time; an engine used without anyone to reset it resumes its
-// shifter and keeps it silent until the old audio has passed.
+// fade out as it fades in, and a dropped layer's shifter is set aside
+// (`BassStackShifters` keeps them across threads).
 class BassStackEngine
 {
 public:
     static constexpr int inputRing = 0, oneOctaveRing = 1, twoOctaveRing = 2;
 
-    // A pair of shifters for one quality, built off the audio thread.
-    struct Shifters
-    {
-        enum State : int { ready, running, idle, resetting };
-
-        std::array<std::unique_ptr<SplicingPitchShifter>, 2> layer;  // one and two octaves down
-        std::array<std::atomic<int>, 2> state { { ready, ready } };
-        int quality = 0;
-        int latency = 0;
-    };
+    using Shifters = BassStackShifters::Pair;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
@@ -56,31 +45,28 @@ public:
     void setMixPercent (float percent) noexcept;
     void setOctave (float choiceIndex) noexcept { octave = choiceIndex; }
 
-    // Rebuilds the shifters at once when the value changes; never call it
-    // while `process` may run.
-    void setQuality (int q);
-
-    // Any thread: records the quality the engine should have. The shifters
-    // for it come from `makeShifters` and `installShifters`.
+    // Any thread: records the quality the engine should have. `prepare`
+    // builds shifters for it; later the shifters for it come from
+    // `makeShifters` and `installShifters`.
     void requestQuality (int q) noexcept { quality.store (q); }
 
     // Any thread but the audio thread, never during `prepare`: shifters for
     // the prepared rate and channels. Unsupported rates give silent ones.
-    std::unique_ptr<Shifters> makeShifters (int q) const;
+    std::unique_ptr<Shifters> makeShifters (int q) const { return shifters.make (q); }
 
     // Audio thread, between blocks: puts `replacement` in and hands the old
     // pair back through it. The new shifters start from silence; the layers
     // sound again once they line up.
     void installShifters (std::unique_ptr<Shifters>& replacement) noexcept;
 
-    // Any thread but the audio thread: resets the shifters that the audio
-    // thread has set aside. Cheap when there are none.
-    void resetIdleShifters() noexcept;
+    // Any thread but the audio thread: see `BassStackShifters::resetIdle`.
+    void resetIdleShifters() noexcept { shifters.resetIdle(); }
 
-    // Hands the reset of set-aside shifters to someone who calls
-    // `resetIdleShifters`; `shifterSetAside` is called on the audio thread
-    // each time one is set aside, so it must neither wait nor allocate.
-    void resetIdleShiftersElsewhere (std::function<void()> shifterSetAside) { onShifterSetAside = std::move (shifterSetAside); }
+    // See `BassStackShifters::resetIdleElsewhere`.
+    void resetIdleShiftersElsewhere (std::function<void()> shifterSetAside)
+    {
+        shifters.resetIdleElsewhere (std::move (shifterSetAside));
+    }
 
     float getInputGainDb() const noexcept { return inputGain.getTargetDb(); }
     float getOutputGainDb() const noexcept { return outputGain.getTargetDb(); }
@@ -88,13 +74,16 @@ public:
     bool isActive() const noexcept { return mix.isActive(); }
     float getOctave() const noexcept { return octave; }
     int getQuality() const noexcept { return quality.load(); }
-    int getShifterQuality() const noexcept { return shifters != nullptr ? shifters->quality : quality.load(); }
+    int getShifterQuality() const noexcept { return shifters.hasPair() ? shifters.getQuality() : quality.load(); }
     float getSampleRate() const noexcept { return sampleRate; }
 
     int getLatencySamples() const noexcept { return latency; }
 
     // The delay both layers come out at.
-    static int layerDelay (double sampleRate, int quality) noexcept;
+    static int layerDelay (double sampleRate, int quality) noexcept
+    {
+        return BassStackShifters::layerDelay (sampleRate, quality);
+    }
 
     // The longest latency any quality gives at the prepared rate.
     int getMaximumLatencySamples() const noexcept { return maximumLatency; }
@@ -103,17 +92,25 @@ public:
     bool isLayerRunning (int layer) const noexcept { return layers[(size_t) layer].phase != Phase::off; }
 
     void copyScope (int ring, float* destination, int count) const noexcept { scope.copy (ring, destination, count); }
-    void clearScope() noexcept { scope.clear(); }
     int getScopeWriteIndex() const noexcept { return scope.publishedIndex(); }
-
-    // Called when a quality change made by `setQuality` alters the latency.
-    std::function<void()> onLatencyChanged;
+    const ScopeRing<3>& getScope() const noexcept { return scope; }
 
 private:
-    enum Layers { noLayers = -1, oneOctaveDown, twoOctavesDown, bothOctaves };
+    enum Layers
+    {
+        noLayers = -1,
+        oneOctaveDown,
+        twoOctavesDown,
+        bothOctaves
+    };
     static int layersFor (float octaveChoice) noexcept;
 
-    enum class Phase { off, warming, on };
+    enum class Phase
+    {
+        off,
+        warming,
+        on
+    };
     struct Layer
     {
         Phase phase = Phase::off;
@@ -124,9 +121,11 @@ private:
     void setDelays();
     void startLayersAsChosen() noexcept;
     void updateLayers (int choice, int numSamples) noexcept;
-    bool acquireShifter (int layer) noexcept;
-    void releaseShifter (int layer) noexcept;
+    void stopLayer (int layer) noexcept;
+    void runLayers (const juce::AudioBuffer<float>& block, int channels, int samples) noexcept;
+    void publishScope (const juce::AudioBuffer<float>& block, int samples) noexcept;
     void mixLayers (juce::AudioBuffer<float>& block) noexcept;
+    void stopFadedLayers() noexcept;
 
     float sampleRate = 44100.0f;
     int numChannels = 1;
@@ -135,14 +134,11 @@ private:
     EngineMix mix;
     SmoothedGain inputGain, outputGain;
 
-    std::unique_ptr<Shifters> shifters;
-    std::atomic<Shifters*> publishedShifters { nullptr };  // for resetIdleShifters
+    BassStackShifters shifters;
     int latency = 0, maximumLatency = 0;
-    bool prepared = false;
-    std::function<void()> onShifterSetAside;
 
     std::array<Layer, 2> layers;
-    juce::SmoothedValue<float> passThroughGain;  // the delayed input, for a choice that names no layer
+    juce::SmoothedValue<float> passThroughGain; // the delayed input, for a choice that names no layer
     juce::AudioBuffer<float> oneOctaveBuffer, twoOctaveBuffer;
     AlignmentDelay inputDelay;
     juce::dsp::ProcessSpec preparedSpec { 44100.0, 0, 1 };

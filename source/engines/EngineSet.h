@@ -18,6 +18,24 @@ struct EngineSet
 
     // The last three in series, with their shared mono split.
     ModulationChain modulationChain { wobbler, rumbler, shaker };
+
+    // Calls `f` with each engine, in the order the signal meets them.
+    template <typename F>
+    void forEach (F&& f)
+    {
+        f (bassStack);
+        f (subEngine);
+        forEachSeries (f);
+    }
+
+    // Calls `f` with each of the three engines in series, in their order.
+    template <typename F>
+    void forEachSeries (F&& f)
+    {
+        f (wobbler);
+        f (rumbler);
+        f (shaker);
+    }
 };
 
 } // namespace grumvale

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "state/ValueRanges.h"
+
 #include <algorithm>
 
 namespace grumvale::engine
 {
 
 // Conversions every engine applies to the values it is given.
-inline float clampGainDb (float db) noexcept { return std::clamp (db, -24.0f, 24.0f); }
+inline float clampGainDb (float db) noexcept { return std::clamp (db, -maxGainDb, maxGainDb); }
 inline float mixFromPercent (float percent) noexcept { return std::clamp (percent / 100.0f, 0.0f, 1.0f); }
 
 // An engine takes part in a block only above this mix.

@@ -69,11 +69,12 @@ void ModulationChain::process (juce::AudioBuffer<float>& block) noexcept
 
     forEachStage ([&] (int index) { visit (index, [&] (auto& engine) { engine.process (block); }); },
                   [&] (int first, int last)
-    {
+                  {
         auto& split = splits[run++];
         split.engage();
-        split.process (block, [&] (juce::AudioBuffer<float>& highBand, float* lowBand)
-        {
+        split.process (block,
+                       [&] (juce::AudioBuffer<float>& highBand, float* lowBand)
+                       {
             for (int member = first; member <= last; ++member)
                 if (isAwake (member))
                     visit (member, [&] (auto& engine) { engine.processBands (highBand, lowBand); });
@@ -91,8 +92,8 @@ void ModulationChain::process (juce::AudioBuffer<float>& block) noexcept
 
 bool ModulationChain::isActive() const noexcept
 {
-    return wobbler.isActive() || rumbler.isActive() || shaker.isActive()
-        || ! splits[0].isResting() || ! splits[1].isResting();
+    return wobbler.isActive() || rumbler.isActive() || shaker.isActive() || ! splits[0].isResting()
+           || ! splits[1].isResting();
 }
 
 } // namespace grumvale

@@ -19,7 +19,9 @@ class ModulationChain
 {
 public:
     ModulationChain (WobblerEngine& wobblerToUse, RumblerEngine& rumblerToUse, ShakerEngine& shakerToUse) noexcept
-        : wobbler (wobblerToUse), rumbler (rumblerToUse), shaker (shakerToUse)
+        : wobbler (wobblerToUse),
+          rumbler (rumblerToUse),
+          shaker (shakerToUse)
     {
     }
 
@@ -48,8 +50,8 @@ private:
     {
         switch (index)
         {
-            case 0:  visitor (wobbler); break;
-            case 1:  visitor (rumbler); break;
+            case 0: visitor (wobbler); break;
+            case 1: visitor (rumbler); break;
             default: visitor (shaker); break;
         }
     }

@@ -21,8 +21,8 @@ template <typename Engine>
 class ModulationEngine
 {
 public:
-    static constexpr float pi = 3.1415927f;
-    static constexpr float twoPi = 6.2831855f;
+    static constexpr float pi = juce::MathConstants<float>::pi;
+    static constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     // Memory is kept between preparations: once prepared for the largest rate
     // and block size it will meet, the engine prepares again for any smaller
@@ -103,7 +103,7 @@ public:
     // The LFO's phase step per sample at the rate the engine glides to.
     float getPhaseIncrement() const noexcept { return rateGlide.getTargetValue() * radiansPerHz; }
 
-    // Radians in [0, 2pi), written per sample by the audio thread for the emblems.
+    // Radians in [0, 2pi), written per sample by the audio thread for the visualizers.
     std::atomic<float> lfoPhase { 0.0f };
 
 protected:

@@ -82,10 +82,7 @@ void MonoSplitCrossover::setFilterFrequency (float hz) noexcept
     h = 1.0f / (1.0f + juce::MathConstants<float>::sqrt2 * g + g * g);
 }
 
-void MonoSplitCrossover::clearFilter() noexcept
-{
-    midFirst = midSecond = side = {};
-}
+void MonoSplitCrossover::clearFilter() noexcept { midFirst = midSecond = side = {}; }
 
 MonoSplitCrossover::StageOutputs MonoSplitCrossover::run (Stage& stage, float x) const noexcept
 {

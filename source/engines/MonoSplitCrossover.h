@@ -89,7 +89,7 @@ private:
     float target = (float) defaultFrequency;
     bool resting = true, leaving = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> frequency { (float) defaultFrequency };
-    juce::SmoothedValue<float> presence;   // of the split against the untouched block
+    juce::SmoothedValue<float> presence; // of the split against the untouched block
     juce::AudioBuffer<float> highBand, lowBand;
     Stage midFirst, midSecond, side;
     float g = 0.0f, h = 1.0f;

@@ -16,8 +16,9 @@ void RumblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
     float* const* channels = buffer.getArrayOfWritePointers();
     const int numChannels = buffer.getNumChannels();
 
-    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
-    {
+    forEachControlStretch (buffer.getNumSamples(),
+                           [&] (int start, int length, ControlPoint from, ControlPoint to)
+                           {
         const float first = tremoloGain (from.lfo, from.depth);
         const float step = (tremoloGain (to.lfo, to.depth) - first) / (float) length;
 

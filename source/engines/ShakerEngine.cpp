@@ -27,8 +27,9 @@ void ShakerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
 
-    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
-    {
+    forEachControlStretch (buffer.getNumSamples(),
+                           [&] (int start, int length, ControlPoint from, ControlPoint to)
+                           {
         const PanGains first = panGains (from.lfo, from.depth);
         const PanGains last = panGains (to.lfo, to.depth);
         const float leftStep = (last.left - first.left) / (float) length;

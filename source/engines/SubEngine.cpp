@@ -25,7 +25,8 @@ void SubEngine::prepare (const juce::dsp::ProcessSpec& spec)
     // The tracker wants nothing above 2.5 kHz, and the decimation must not
     // fold anything down into that band.
     const juce::dsp::ProcessSpec mono { spec.sampleRate, spec.maximumBlockSize, 1 };
-    const auto lowPass = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (2500.0f, spec.sampleRate, 6);
+    const auto lowPass = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (
+        2500.0f, spec.sampleRate, 6);
     for (size_t j = 0; j < antiAliasFilters.size(); ++j)
     {
         antiAliasFilters[j].coefficients = lowPass[(int) j];
@@ -107,10 +108,7 @@ void SubEngine::updateLookAhead() noexcept
     schedule.takeAll ([this] (SubNoteDecision decision) { takeNote (decision); });
 }
 
-int SubEngine::rampLengthFor (float ms) const noexcept
-{
-    return (int) std::floor (sampleRate * (ms / 1000.0f));
-}
+int SubEngine::rampLengthFor (float ms) const noexcept { return (int) std::floor (sampleRate * (ms / 1000.0f)); }
 
 void SubEngine::setMixPercent (float percent) noexcept { mix.set (engine::mixFromPercent (percent)); }
 
@@ -143,7 +141,7 @@ void SubEngine::process (juce::AudioBuffer<float>& block)
     for (int ch = 1; ch < numChannels; ++ch)
         block.copyFrom (ch, 0, block, 0, 0, numSamples);
 
-    // The emblem shows the voice at the level it is heading for.
+    // The visualizer shows the voice at the level it is heading for.
     scope.writeBlock (first, numSamples, outputGain.getTarget());
 
     outputGain.apply (block);
@@ -221,7 +219,8 @@ void SubEngine::takeNote (SubNoteDecision decision) noexcept
         return;
     }
 
-    levelFollower.startNote (440.0f * std::exp2 ((float) (note - 69) / 12.0f), (int) ((samplesDone - decision.began) / decimation));
+    levelFollower.startNote (440.0f * std::exp2 ((float) (note - 69) / 12.0f),
+                             (int) ((samplesDone - decision.began) / decimation));
 
     // The note's pitch class, placed among MIDI notes 24 to 35.
     const float folded = std::pow (2.0f, (float) (note % 12 - 45) / 12.0f) * 440.0f;
@@ -269,7 +268,8 @@ float SubEngine::synthesise() noexcept
     {
         const float w = shapeFade.nextWeight();
         const int previous = shapeFade.getPrevious();
-        shape = w * shape + (1.0f - w) * shapes.value (previous, oscillatorPhase) * gainFor (previous, followAmount, fundamental);
+        shape = w * shape
+                + (1.0f - w) * shapes.value (previous, oscillatorPhase) * gainFor (previous, followAmount, fundamental);
     }
 
     const float v = shape * a;

@@ -68,16 +68,19 @@ public:
     int getRampLength() const noexcept { return frequency.getRampLength(); }
 
     // The newest analysis frame, oldest sample first.
-    const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept { return noteTracker.getLastFrame(); }
+    const std::array<float, SubNoteTracker::frameSize>& getLastAnalysisFrame() const noexcept
+    {
+        return noteTracker.getLastFrame();
+    }
 
     void copyScope (float* destination, int count) const noexcept { scope.copy (0, destination, count); }
-    void clearScope() noexcept { scope.clear(); }
+    const ScopeRing<1>& getScope() const noexcept { return scope; }
 
 private:
     // The tracker runs near this rate whatever the host rate and the
     // oversampling, so it sees the same span of time and costs the same.
     static constexpr double targetAnalysisRate = 11025.0;
-    static constexpr float twoPi = 6.2831855f;
+    static constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     // The fundamental's level is measured this often, in analysis samples,
     // and the voice glides from one measurement to the next.
@@ -112,7 +115,7 @@ private:
     int availableLookAhead = 0, lookAhead = 0;
     juce::int64 samplesDone = 0;
     SubNoteSchedule schedule;
-    int scheduledNote = -1;  // the newest note handed to the schedule
+    int scheduledNote = -1; // the newest note handed to the schedule
 
     juce::SmoothedValue<float> follow { 1.0f };
     SubLevelFollower levelFollower;

@@ -45,7 +45,8 @@ float SubLevelFollower::measure (int delay) noexcept
 
     judgeOctaveOnce();
     const float step = 1.0f / octaveGlideMeasurements;
-    towardsOctaveAbove = octaveAbove ? std::min (1.0f, towardsOctaveAbove + step) : std::max (0.0f, towardsOctaveAbove - step);
+    towardsOctaveAbove = octaveAbove ? std::min (1.0f, towardsOctaveAbove + step)
+                                     : std::max (0.0f, towardsOctaveAbove - step);
 
     const float named = towardsOctaveAbove < 1.0f ? amplitudeAt (namedHz, delay) : 0.0f;
     const float above = towardsOctaveAbove > 0.0f ? amplitudeAt (2.0f * namedHz, delay) : 0.0f;
@@ -53,10 +54,7 @@ float SubLevelFollower::measure (int delay) noexcept
 }
 
 // A whole number of periods, in general not a whole number of samples.
-double SubLevelFollower::spanFor (double period) noexcept
-{
-    return std::ceil (shortestWindow / period) * period;
-}
+double SubLevelFollower::spanFor (double period) noexcept { return std::ceil (shortestWindow / period) * period; }
 
 float SubLevelFollower::amplitudeAt (float frequency, int delay) const noexcept
 {

@@ -61,9 +61,9 @@ private:
     float analysisRate = 11025.0f;
 
     float namedHz = 0.0f;
-    unsigned int noteBegan = 0;  // in samples written
+    unsigned int noteBegan = 0; // in samples written
     bool judged = true, octaveAbove = false;
-    float towardsOctaveAbove = 0.0f;  // 0 the named frequency, 1 the octave above
+    float towardsOctaveAbove = 0.0f; // 0 the named frequency, 1 the octave above
 };
 
 } // namespace grumvale

@@ -39,9 +39,9 @@ public:
     const std::array<float, frameSize>& getLastFrame() const noexcept { return frame; }
 
 private:
-    static constexpr int levelHops = 6;            // 35 ms, longer than a period of the lowest note
-    static constexpr float openLevel = 0.00251f;   // -52 dBFS
-    static constexpr float closeLevel = 0.00126f;  // -58 dBFS
+    static constexpr int levelHops = 6;           // 35 ms, longer than a period of the lowest note
+    static constexpr float openLevel = 0.00251f;  // -52 dBFS
+    static constexpr float closeLevel = 0.00126f; // -58 dBFS
     static constexpr float startClarity = 0.6f;
     static constexpr float holdClarity = 0.5f;
     static constexpr int allowedMisses = 2;
@@ -53,8 +53,8 @@ private:
 
     struct Reading
     {
-        int note;      // nearest MIDI note, -1 when the frame holds none
-        bool centred;  // close enough to the note's pitch to start it
+        int note;     // nearest MIDI note, -1 when the frame holds none
+        bool centred; // close enough to the note's pitch to start it
     };
 
     void endHop();

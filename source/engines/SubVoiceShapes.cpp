@@ -1,5 +1,7 @@
 #include "engines/SubVoiceShapes.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace grumvale
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
 constexpr int numHarmonics = 12;
 
 // A gentle two-pole roll-off from the third harmonic on: the shapes keep
@@ -74,12 +76,12 @@ float SubVoiceShapes::value (int shape, float phase) const noexcept
 {
     switch (shape)
     {
-        case wavefoldedSine:  return std::sin (2.0f * std::sin (phase));
-        case triangle:        return 0.63661977f * std::asin (std::sin (phase));
+        case wavefoldedSine: return std::sin (2.0f * std::sin (phase));
+        case triangle: return 0.63661977f * std::asin (std::sin (phase));
         case lowPassedSquare: return lookup (squareTable, phase);
-        case lowPassedSaw:    return lookup (sawTable, phase);
+        case lowPassedSaw: return lookup (sawTable, phase);
         case sine:
-        default:              return sinf (phase);
+        default: return sinf (phase);
     }
 }
 

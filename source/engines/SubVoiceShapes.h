@@ -32,7 +32,7 @@ public:
 
 private:
     static constexpr int tableSize = 2048;
-    using Table = std::array<float, tableSize + 1>;  // one guard point for interpolation
+    using Table = std::array<float, tableSize + 1>; // one guard point for interpolation
 
     float lookup (const Table& table, float phase) const noexcept;
 

@@ -52,8 +52,9 @@ void WobblerEngine::modulate (juce::AudioBuffer<float>& buffer) noexcept
     float* const* lines = delayBuffer.getArrayOfWritePointers();
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    forEachControlStretch (buffer.getNumSamples(), [&] (int start, int length, ControlPoint from, ControlPoint to)
-    {
+    forEachControlStretch (buffer.getNumSamples(),
+                           [&] (int start, int length, ControlPoint from, ControlPoint to)
+                           {
         const float first = delayInSamples (from.lfo, from.depth);
         const float step = (delayInSamples (to.lfo, to.depth) - first) / (float) length;
 

@@ -11,7 +11,7 @@ class WobblerEngine : public ModulationEngine<WobblerEngine>
 {
 public:
     static constexpr float centreDelayMs = 10.0f;
-    static constexpr float sweepMsPerPercent = 0.05f;   // 5 ms either way at depth 100
+    static constexpr float sweepMsPerPercent = 0.05f; // 5 ms either way at depth 100
 
     int getDelayLength() const noexcept { return delayLength; }
     int getDelayWriteIndex() const noexcept { return delayWriteIndex; }

@@ -11,10 +11,7 @@ AnimatedComponent::AnimatedComponent (int stepIntervalMs)
     setInterceptsMouseClicks (false, false);
 }
 
-AnimatedComponent::~AnimatedComponent()
-{
-    clock->leave (*this);
-}
+AnimatedComponent::~AnimatedComponent() { clock->leave (*this); }
 
 void AnimatedComponent::visibilityChanged()
 {
@@ -24,10 +21,7 @@ void AnimatedComponent::visibilityChanged()
         clock->leave (*this);
 }
 
-bool AnimatedComponent::isAnimating() const
-{
-    return clock->runs (*this);
-}
+bool AnimatedComponent::isAnimating() const { return clock->runs (*this); }
 
 void AnimatedComponent::timerCallback()
 {

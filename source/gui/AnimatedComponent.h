@@ -9,6 +9,10 @@ namespace grumvale
 
 class AnimationClock;
 
+// How often the window's slower displays step: the meters, the value labels
+// and the feed that hands them their values.
+inline constexpr int slowStepMs = 33;
+
 // A component that animates and costs nothing while it cannot be seen: it
 // steps only while it is visible, a step does nothing while it is not showing
 // (a hidden parent, a minimised window), and a step repaints only when it

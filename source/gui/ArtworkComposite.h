@@ -13,7 +13,10 @@ namespace grumvale
 class ArtworkComposite
 {
 public:
-    explicit ArtworkComposite (const EmbeddedFont& designFace) : face (designFace) {}
+    explicit ArtworkComposite (const EmbeddedFont& designFace)
+        : face (designFace)
+    {
+    }
 
     // Draws the layers for `page` over the whole window (logical coordinates).
     void draw (juce::Graphics&, int page);

@@ -17,15 +17,15 @@ BassStackVisualizer::BassStackVisualizer()
 {
 }
 
-void BassStackVisualizer::setEngine (const BassStackEngine* source) noexcept
+void BassStackVisualizer::setScope (const ScopeRing<3>* source) noexcept
 {
-    engine = source;
+    scope = source;
     markStale();
 }
 
 void BassStackVisualizer::copyRing (int lane, float* destination, int count) const noexcept
 {
-    engine->copyScope (lane, destination, count);
+    scope->copy (lane, destination, count);
 }
 
 bool BassStackVisualizer::settingsChanged() noexcept
@@ -88,7 +88,7 @@ bool BassStackVisualizer::buildFigures()
 void BassStackVisualizer::paint (juce::Graphics& g)
 {
     const auto area = drawingArea();
-    const bool waveforms = engine != nullptr && getMix() >= silentMix;
+    const bool waveforms = scope != nullptr && getMix() >= silentMix;
 
     for (int l = 0; l < numLanes; ++l)
     {
@@ -102,7 +102,7 @@ void BassStackVisualizer::paint (juce::Graphics& g)
         }
         else
         {
-            g.setColour (engine == nullptr ? noEngineColour : idleColour);
+            g.setColour (scope == nullptr ? noEngineColour : idleColour);
             g.drawLine (area.left, laneCentre (l), area.left + area.width, laneCentre (l), 1.0f);
         }
     }

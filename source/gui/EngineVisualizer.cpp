@@ -9,8 +9,12 @@ EngineVisualizer::DrawingArea EngineVisualizer::drawingArea() const noexcept
     const int width = std::max (0, getWidth() - 2 * margin);
     const int height = std::max (0, getHeight() - 2 * margin);
 
-    return { (float) margin, (float) margin, (float) width, (float) height,
-             (float) (margin + width / 2), (float) (margin + height / 2) };
+    return { (float) margin,
+             (float) margin,
+             (float) width,
+             (float) height,
+             (float) (margin + width / 2),
+             (float) (margin + height / 2) };
 }
 
 juce::Colour EngineVisualizer::figureColour() const noexcept

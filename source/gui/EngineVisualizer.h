@@ -7,7 +7,7 @@
 namespace grumvale
 {
 
-// What the five engine emblems share: a white figure inside a 4 px margin
+// What the five engine visualizers share: a white figure inside a 4 px margin
 // that grows more opaque as the engine's mix rises. No background is painted.
 class EngineVisualizer : public AnimatedComponent
 {

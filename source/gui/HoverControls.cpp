@@ -24,16 +24,18 @@ std::optional<double> parseTypedNumber (const juce::String& text)
 
 std::function<juce::String (float)> choiceText (const juce::StringArray& choices)
 {
-    return [choices] (float value) {
+    return [choices] (float value)
+    {
         const int index = (int) value;
         return juce::isPositiveAndBelow (index, choices.size()) && (float) index == value ? choices[index]
                                                                                           : juce::String (value);
-    };
+        };
 }
 
 std::function<std::optional<double> (const juce::String&)> choiceParser (const juce::StringArray& choices)
 {
-    return [choices] (const juce::String& text) -> std::optional<double> {
+    return [choices] (const juce::String& text) -> std::optional<double>
+    {
         const int named = choices.indexOf (text.trim(), true);
         if (named >= 0)
             return (double) named;
@@ -44,9 +46,9 @@ std::function<std::optional<double> (const juce::String&)> choiceParser (const j
 bool KeyStepSlider::keyPressed (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
-    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey     ? 1
+    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey    ? 1
                           : code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ? -1
-                                                                                                : 0;
+                                                                                               : 0;
     if (direction == 0 || ! isEnabled())
         return Slider::keyPressed (key);
 
@@ -57,10 +59,7 @@ bool KeyStepSlider::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-HoverSlider::HoverSlider()
-{
-    setMouseDragSensitivity ((int) dragPixels);
-}
+HoverSlider::HoverSlider() { setMouseDragSensitivity ((int) dragPixels); }
 
 void HoverSlider::mouseEnter (const juce::MouseEvent& e)
 {
@@ -95,12 +94,15 @@ void HoverSlider::mouseDrag (const juce::MouseEvent& e)
     const float upward = lastDragPosition.y - e.position.y;
     lastDragPosition = e.position;
 
-    dragProportion = juce::jlimit (0.0, 1.0, dragProportion + upward / (e.mods.isShiftDown() ? fineDragPixels : dragPixels));
+    dragProportion = juce::jlimit (0.0, 1.0,
+                                   dragProportion + upward / (e.mods.isShiftDown() ? fineDragPixels : dragPixels));
     setValue (proportionOfLengthToValue (dragProportion), juce::sendNotificationSync);
 }
 
 HoverLabel::HoverLabel (juce::Component* owningComponent, juce::Slider* linkedSlider)
-    : owner (owningComponent), slider (linkedSlider), textParser (parseTypedNumber)
+    : owner (owningComponent),
+      slider (linkedSlider),
+      textParser (parseTypedNumber)
 {
     setEditable (true, true, false);
     setColour (textColourId, juce::Colours::black);
@@ -116,10 +118,7 @@ void HoverLabel::setSuffix (const juce::String& text)
     updateText();
 }
 
-void HoverLabel::setTextFunction (std::function<juce::String (float)> function)
-{
-    textFunction = std::move (function);
-}
+void HoverLabel::setTextFunction (std::function<juce::String (float)> function) { textFunction = std::move (function); }
 
 void HoverLabel::setTextParser (std::function<std::optional<double> (const juce::String&)> parser)
 {
@@ -204,7 +203,8 @@ void HoverLabel::textWasEdited()
         {
             // A gesture around the change, so a host records a typed value as automation.
             const juce::Slider::ScopedDragNotification gesture (*slider);
-            slider->setValue (juce::jlimit (slider->getMinimum(), slider->getMaximum(), *value), juce::sendNotificationSync);
+            slider->setValue (juce::jlimit (slider->getMinimum(), slider->getMaximum(), *value),
+                              juce::sendNotificationSync);
         }
     }
     updateText();

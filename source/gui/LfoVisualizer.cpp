@@ -9,7 +9,8 @@ constexpr float activeMix = 0.005f;
 }
 
 LfoVisualizer::LfoVisualizer (int timerIntervalMs, float idle)
-    : EngineVisualizer (timerIntervalMs), idlePhase (idle)
+    : EngineVisualizer (timerIntervalMs),
+      idlePhase (idle)
 {
 }
 

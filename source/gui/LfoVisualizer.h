@@ -5,12 +5,19 @@
 namespace grumvale
 {
 
-// The emblems of the modulation engines: a figure that moves with the engine's
+// The visualizers of the modulation engines: a figure that moves with the engine's
 // LFO phase and rests in a fixed pose while the engine is switched out.
 // Without an engine nothing is drawn.
 class LfoVisualizer : public EngineVisualizer
 {
 public:
+    // The modulation engine whose LFO phase the figure follows; none draws nothing.
+    template <typename ModulationEngine>
+    void setEngine (const ModulationEngine* engine) noexcept
+    {
+        followPhase (engine != nullptr ? &engine->lfoPhase : nullptr);
+    }
+
     bool tick() override;
     void paint (juce::Graphics&) override;
 

@@ -31,8 +31,9 @@ juce::Slider::SliderLayout SmallKnobLookAndFeel::getSliderLayout (juce::Slider& 
     return LookAndFeel_V4::getSliderLayout (slider);
 }
 
-void HorizontalSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                                    float, float, juce::Slider::SliderStyle style, juce::Slider& slider)
+void HorizontalSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                    float sliderPos, float, float, juce::Slider::SliderStyle style,
+                                                    juce::Slider& slider)
 {
     if (style != juce::Slider::LinearHorizontal || width <= 0)
         return;
@@ -65,10 +66,7 @@ WhiteButtonLAF::WhiteButtonLAF()
     setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
 }
 
-juce::Font WhiteButtonLAF::font() const
-{
-    return designFace->withHeight (14.0f, 0.1f);
-}
+juce::Font WhiteButtonLAF::font() const { return designFace->withHeight (14.0f, 0.1f); }
 
 void WhiteButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
@@ -96,10 +94,7 @@ void WhiteButtonLAF::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawText (label.getText(), label.getLocalBounds(), label.getJustificationType(), true);
 }
 
-juce::Font WhiteButtonLAF::getLabelFont (juce::Label&)
-{
-    return font();
-}
+juce::Font WhiteButtonLAF::getLabelFont (juce::Label&) { return font(); }
 
 void PresetDropdownLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
@@ -108,9 +103,10 @@ void PresetDropdownLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int 
     g.drawRect (0, 0, width, height, 1);
 }
 
-void PresetDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                                   bool, bool isHighlighted, bool, bool, const juce::String& text,
-                                                   const juce::String&, const juce::Drawable*, const juce::Colour*)
+void PresetDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                   bool isSeparator, bool, bool isHighlighted, bool, bool,
+                                                   const juce::String& text, const juce::String&, const juce::Drawable*,
+                                                   const juce::Colour*)
 {
     if (isSeparator)
     {
@@ -130,7 +126,9 @@ void PresetDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce
 
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (12.0f * scale));
-    g.drawText (text, juce::Rectangle<int> (area.getX() + 5, area.getY(), juce::jmax (0, area.getWidth() - 10), juce::jmax (0, area.getHeight())),
+    g.drawText (text,
+                juce::Rectangle<int> (area.getX() + 5, area.getY(), juce::jmax (0, area.getWidth() - 10),
+                                      juce::jmax (0, area.getHeight())),
                 juce::Justification::centredLeft, true);
 }
 
@@ -153,15 +151,9 @@ PopupDropdownLookAndFeel::PopupDropdownLookAndFeel()
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
 }
 
-juce::Font PopupDropdownLookAndFeel::getPopupMenuFont()
-{
-    return font();
-}
+juce::Font PopupDropdownLookAndFeel::getPopupMenuFont() { return font(); }
 
-juce::Font PopupDropdownLookAndFeel::getComboBoxFont (juce::ComboBox&)
-{
-    return font();
-}
+juce::Font PopupDropdownLookAndFeel::getComboBoxFont (juce::ComboBox&) { return font(); }
 
 void PopupDropdownLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
@@ -207,7 +199,9 @@ void PopupDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce:
     const auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
     g.setColour (colour);
     const int indent = area.getHeight() + 4;
-    g.drawText (text, juce::Rectangle<int> (area.getX() + indent, area.getY(), juce::jmax (0, area.getWidth() - 2 * indent), juce::jmax (0, area.getHeight())),
+    g.drawText (text,
+                juce::Rectangle<int> (area.getX() + indent, area.getY(), juce::jmax (0, area.getWidth() - 2 * indent),
+                                      juce::jmax (0, area.getHeight())),
                 juce::Justification::centredLeft, true);
 
     if (hasSubMenu)
@@ -219,9 +213,11 @@ void PopupDropdownLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce:
     }
 }
 
-void PopupDropdownLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void PopupDropdownLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                             juce::ComboBox& box)
 {
-    const juce::Rectangle<float> outline { 1.0f, 1.0f, (float) juce::jmax (0, width - 2), (float) juce::jmax (0, height - 2) };
+    const juce::Rectangle<float> outline { 1.0f, 1.0f, (float) juce::jmax (0, width - 2),
+                                           (float) juce::jmax (0, height - 2) };
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     g.fillRoundedRectangle (outline, 2.0f);
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));

@@ -41,9 +41,15 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool, bool) override {}
 };
 
-class PresetNavButtonLookAndFeel : public SilentButtonLookAndFeel {};
-class PresetSaveButtonLookAndFeel : public SilentButtonLookAndFeel {};
-class BurgerMenuButtonLookAndFeel : public SilentButtonLookAndFeel {};
+class PresetNavButtonLookAndFeel : public SilentButtonLookAndFeel
+{
+};
+class PresetSaveButtonLookAndFeel : public SilentButtonLookAndFeel
+{
+};
+class BurgerMenuButtonLookAndFeel : public SilentButtonLookAndFeel
+{
+};
 
 class WhiteButtonLAF : public juce::LookAndFeel_V4
 {

@@ -1,7 +1,5 @@
 #include "gui/MainVisualizer.h"
 
-#include "core/PluginProcessor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +10,7 @@ namespace
 {
 constexpr float lowestHz = 20.0f, highestHz = 20000.0f;
 constexpr std::array<int, 10> gridFrequencies { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
-constexpr int levelGridLines = 7;  // every 10 dB from -10 to 60
+constexpr int levelGridLines = 7; // every 10 dB from -10 to 60
 constexpr float differenceThresholdDb = 0.1f;
 
 const juce::Colour gridColour { 0xff2a2a2a };
@@ -32,7 +30,8 @@ float xOf (float hz, float width) noexcept
 float yOf (float db, float height) noexcept
 {
     const float clamped = std::clamp (db, MainVisualizer::lowestDb, MainVisualizer::highestDb);
-    return height - (clamped - MainVisualizer::lowestDb) / (MainVisualizer::highestDb - MainVisualizer::lowestDb) * height;
+    return height
+           - (clamped - MainVisualizer::lowestDb) / (MainVisualizer::highestDb - MainVisualizer::lowestDb) * height;
 }
 
 const std::array<juce::String, gridFrequencies.size()>& captions()
@@ -62,10 +61,7 @@ float meanDifference (const float* a, const float* b, int count) noexcept
 //==============================================================================
 const float HeldSpectrum::fallPerTickDb = 20.0f * std::log10 (0.95f);
 
-HeldSpectrum::HeldSpectrum() noexcept
-{
-    peaks.fill (SpectrumAnalyser::floorDb);
-}
+HeldSpectrum::HeldSpectrum() noexcept { peaks.fill (SpectrumAnalyzer::floorDb); }
 
 bool HeldSpectrum::follow (const float* current, float lowestDb, float highestDb) noexcept
 {
@@ -73,7 +69,7 @@ bool HeldSpectrum::follow (const float* current, float lowestDb, float highestDb
 
     for (size_t k = 0; k < peaks.size(); ++k)
     {
-        const float value = std::isfinite (current[k]) ? current[k] : SpectrumAnalyser::floorDb;
+        const float value = std::isfinite (current[k]) ? current[k] : SpectrumAnalyzer::floorDb;
         const float before = peaks[k];
 
         if (value > peaks[k])
@@ -100,17 +96,17 @@ MainVisualizer::MainVisualizer()
 
 bool MainVisualizer::tick()
 {
-    if (processor == nullptr)
+    if (metering == nullptr)
         return false;
 
-    processor->getMetering().readInputSpectrum (inputSpectrum.data());
-    processor->getMetering().readOutputSpectrum (outputSpectrum.data());
+    metering->readInputSpectrum (inputSpectrum.data());
+    metering->readOutputSpectrum (outputSpectrum.data());
 
     const bool inputMoved = inputPeaks.follow (inputSpectrum.data(), lowestDb, highestDb);
     const bool outputMoved = outputPeaks.follow (outputSpectrum.data(), lowestDb, highestDb);
     const bool differs = meanDifference (inputSpectrum.data(), outputSpectrum.data(), HeldSpectrum::numBins)
                          > differenceThresholdDb;
-    const double rate = processor->getPreparedSampleRate();
+    const double rate = metering->getSampleRate();
 
     const bool curvesMoved = rate > 0.0 && (inputMoved || (differs && outputMoved));
     const bool changed = curvesMoved || differs != outputDiffers || rate != sampleRate;
@@ -161,9 +157,10 @@ void MainVisualizer::paintGrid (juce::Graphics& g, float width, float height) co
     const auto inside = juce::Rectangle<int> (0, 0, (int) width, (int) height).reduced (3, 0);
     for (size_t i = 0; i < gridFrequencies.size(); ++i)
     {
-        const juce::Rectangle<int> box ((int) (xOf ((float) gridFrequencies[i], width) - 20.0f), (int) (height - 15.0f), 40, 12);
+        const juce::Rectangle<int> box ((int) (xOf ((float) gridFrequencies[i], width) - 20.0f), (int) (height - 15.0f),
+                                        40, 12);
         const auto placed = box.constrainedWithin (inside);
-        const auto justification = placed.getX() > box.getX() ? juce::Justification::centredLeft
+        const auto justification = placed.getX() > box.getX()   ? juce::Justification::centredLeft
                                    : placed.getX() < box.getX() ? juce::Justification::centredRight
                                                                 : juce::Justification::centred;
         g.drawText (captions()[i], placed, justification, true);
@@ -186,7 +183,8 @@ void MainVisualizer::strokeCurve (juce::Graphics& g, const HeldSpectrum& values,
     curve.clear();
     curve.startNewSubPath (at (0));
     for (int i = 0; i < last; ++i)
-        curve.cubicTo (at (i) + (at (i + 1) - at (i - 1)) / 6.0f, at (i + 1) - (at (i + 2) - at (i)) / 6.0f, at (i + 1));
+        curve.cubicTo (at (i) + (at (i + 1) - at (i - 1)) / 6.0f, at (i + 1) - (at (i + 2) - at (i)) / 6.0f,
+                       at (i + 1));
 
     g.setColour (colour);
     g.strokePath (curve, juce::PathStrokeType (1.0f));

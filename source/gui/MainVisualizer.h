@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/SpectrumAnalyser.h"
+#include "core/Metering.h"
 #include "gui/AnimatedComponent.h"
 
 #include <array>
-
-class GrumvaleAudioProcessor;
 
 namespace grumvale
 {
@@ -15,7 +13,7 @@ namespace grumvale
 class HeldSpectrum
 {
 public:
-    static constexpr int numBins = SpectrumAnalyser::numDisplaySlots;
+    static constexpr int numBins = SpectrumAnalyzer::numDisplaySlots;
     static constexpr int holdTicks = 30;
     static const float fallPerTickDb;
 
@@ -41,7 +39,7 @@ public:
 
     MainVisualizer();
 
-    void setProcessor (const GrumvaleAudioProcessor* source) noexcept { processor = source; }
+    void setMetering (const Metering* source) noexcept { metering = source; }
 
     bool tick() override;
     void paint (juce::Graphics&) override;
@@ -50,11 +48,11 @@ private:
     void paintGrid (juce::Graphics&, float width, float height) const;
     void strokeCurve (juce::Graphics&, const HeldSpectrum&, juce::Colour, float width, float height);
 
-    const GrumvaleAudioProcessor* processor = nullptr;
+    const Metering* metering = nullptr;
 
     std::array<float, HeldSpectrum::numBins> inputSpectrum {}, outputSpectrum {};
     HeldSpectrum inputPeaks, outputPeaks;
-    double sampleRate = 0.0;  // the curves wait for a prepared processor
+    double sampleRate = 0.0; // the curves wait for a prepared processor
     bool outputDiffers = false;
 
     // Reused by every paint, so that drawing does not allocate.

@@ -1,20 +1,13 @@
 #include "gui/RumblerVisualizer.h"
 
-#include "engines/RumblerEngine.h"
-
 #include <cmath>
 
 namespace grumvale
 {
 
 RumblerVisualizer::RumblerVisualizer()
-    : LfoVisualizer (33, 1.0f)
+    : LfoVisualizer (slowStepMs, 1.0f)
 {
-}
-
-void RumblerVisualizer::setEngine (const RumblerEngine* engine) noexcept
-{
-    followPhase (engine != nullptr ? &engine->lfoPhase : nullptr);
 }
 
 juce::Path RumblerVisualizer::figure (const DrawingArea& area, float phase) const

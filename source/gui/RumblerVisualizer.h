@@ -5,16 +5,12 @@
 namespace grumvale
 {
 
-class RumblerEngine;
-
 // A dome that widens and narrows with the Rumbler's LFO; at rest it shows the
 // width of the LFO at one radian.
 class RumblerVisualizer : public LfoVisualizer
 {
 public:
     RumblerVisualizer();
-
-    void setEngine (const RumblerEngine* engine) noexcept;
 
 private:
     juce::Path figure (const DrawingArea&, float phase) const override;

@@ -12,7 +12,8 @@ constexpr float mixTolerance = 0.001f;
 } // namespace
 
 ScopeVisualizer::ScopeVisualizer (int lanes)
-    : EngineVisualizer (33), numLanes (lanes)
+    : EngineVisualizer (slowStepMs),
+      numLanes (lanes)
 {
     jassert (numLanes >= 1 && numLanes <= maxLanes);
 }

@@ -7,7 +7,7 @@
 namespace grumvale
 {
 
-// The emblems that draw an engine's waveforms from its scope rings, which the
+// The visualizers that draw an engine's waveforms from its scope rings, which the
 // parallel engines write at the host rate. Every second tick they take the
 // newest 64 samples of each lane, and rebuild their cached figures only
 // when a point moved by more than 0.001, the mix changed or a setting of the

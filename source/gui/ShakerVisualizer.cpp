@@ -1,7 +1,5 @@
 #include "gui/ShakerVisualizer.h"
 
-#include "engines/ShakerEngine.h"
-
 #include <cmath>
 
 namespace grumvale
@@ -10,11 +8,6 @@ namespace grumvale
 ShakerVisualizer::ShakerVisualizer()
     : LfoVisualizer (16, 0.0f)
 {
-}
-
-void ShakerVisualizer::setEngine (const ShakerEngine* engine) noexcept
-{
-    followPhase (engine != nullptr ? &engine->lfoPhase : nullptr);
 }
 
 juce::Path ShakerVisualizer::figure (const DrawingArea& area, float phase) const

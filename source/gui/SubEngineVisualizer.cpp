@@ -1,7 +1,5 @@
 #include "gui/SubEngineVisualizer.h"
 
-#include "engines/SubEngine.h"
-
 #include <cmath>
 
 namespace grumvale
@@ -19,15 +17,15 @@ SubEngineVisualizer::SubEngineVisualizer()
 {
 }
 
-void SubEngineVisualizer::setEngine (const SubEngine* source) noexcept
+void SubEngineVisualizer::setScope (const ScopeRing<1>* source) noexcept
 {
-    engine = source;
+    scope = source;
     markStale();
 }
 
 void SubEngineVisualizer::copyRing (int, float* destination, int count) const noexcept
 {
-    engine->copyScope (destination, count);
+    scope->copy (0, destination, count);
 }
 
 float SubEngineVisualizer::radius() const noexcept
@@ -59,7 +57,8 @@ bool SubEngineVisualizer::buildFigures()
             const float angle = side == 0 ? pi / 2.0f + step : pi / 2.0f - step;
             const float value = lane (0)[(size_t) (side == 0 ? i : pointsPerSide - 1 - i)];
             const float rho = r + 0.4f * r * std::abs (drawnValue (value));
-            const juce::Point<float> point { area.centreX + std::cos (angle) * rho, area.centreY + std::sin (angle) * rho };
+            const juce::Point<float> point { area.centreX + std::cos (angle) * rho,
+                                             area.centreY + std::sin (angle) * rho };
 
             if (i == 0)
                 path.startNewSubPath (point);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engines/ScopeRing.h"
 #include "gui/ScopeVisualizer.h"
 
 namespace grumvale
 {
-
-class SubEngine;
 
 // A circle whose rim the Sub Engine's voice pushes outward, up to 1.4 times its
 // radius at full scale: 32 points down each side, mirrored. While the mix is
@@ -15,18 +14,24 @@ class SubEngineVisualizer : public ScopeVisualizer
 public:
     SubEngineVisualizer();
 
-    void setEngine (const SubEngine* source) noexcept;
+    // The engine's published scope, which is all this reads of it; none draws a grey stand-in.
+    template <typename Engine>
+    void setEngine (const Engine* source) noexcept
+    {
+        setScope (source != nullptr ? &source->getScope() : nullptr);
+    }
+    void setScope (const ScopeRing<1>* source) noexcept;
 
     void paint (juce::Graphics&) override;
 
 private:
-    bool hasEngine() const noexcept override { return engine != nullptr; }
+    bool hasEngine() const noexcept override { return scope != nullptr; }
     void copyRing (int lane, float* destination, int count) const noexcept override;
     bool buildFigures() override;
 
     float radius() const noexcept;
 
-    const SubEngine* engine = nullptr;
+    const ScopeRing<1>* scope = nullptr;
     std::array<juce::Path, 2> sides;
 };
 

@@ -11,7 +11,7 @@ constexpr float segmentHeight = 5.95f;
 constexpr float segmentWidth = 10.15f;
 constexpr float fallFactor = 0.95f;
 constexpr float rangeDb = 60.0f;
-constexpr float meterOffsetDb = 3.27f;  // the scale reads RMS a little hot
+constexpr float meterOffsetDb = 3.27f; // the scale reads RMS a little hot
 
 const juce::Colour litColour { 0xffffffff };
 const juce::Colour topColour { 0xffff0021 };
@@ -36,7 +36,7 @@ float segmentAlpha (int index) noexcept
 } // namespace
 
 VUMeter::VUMeter()
-    : AnimatedComponent (33)
+    : AnimatedComponent (slowStepMs)
 {
 }
 

@@ -26,10 +26,13 @@ public:
 private:
     struct Segments
     {
-        int lit = 0;           // segments 0 to lit - 1
-        int heldPeak = -1;     // the peak segment above them, or -1
+        int lit = 0;       // segments 0 to lit - 1
+        int heldPeak = -1; // the peak segment above them, or -1
 
-        bool operator!= (const Segments& other) const noexcept { return lit != other.lit || heldPeak != other.heldPeak; }
+        bool operator!= (const Segments& other) const noexcept
+        {
+            return lit != other.lit || heldPeak != other.heldPeak;
+        }
     };
 
     Segments segments() const noexcept;

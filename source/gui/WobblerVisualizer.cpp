@@ -1,7 +1,5 @@
 #include "gui/WobblerVisualizer.h"
 
-#include "engines/WobblerEngine.h"
-
 #include <cmath>
 
 namespace grumvale
@@ -10,11 +8,6 @@ namespace grumvale
 WobblerVisualizer::WobblerVisualizer()
     : LfoVisualizer (16, juce::MathConstants<float>::pi)
 {
-}
-
-void WobblerVisualizer::setEngine (const WobblerEngine* engine) noexcept
-{
-    followPhase (engine != nullptr ? &engine->lfoPhase : nullptr);
 }
 
 juce::Path WobblerVisualizer::figure (const DrawingArea& area, float phase) const

@@ -4,12 +4,9 @@
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
-juce::AudioProcessorEditor* GrumvaleAudioProcessor::createEditor()
+juce::AudioProcessorEditor* grumvale::GrumvaleAudioProcessor::createEditor()
 {
-    return new GrumvaleAudioProcessorEditor (*this);
+    return new grumvale::GrumvaleAudioProcessorEditor (*this);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new GrumvaleAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new grumvale::GrumvaleAudioProcessor(); }

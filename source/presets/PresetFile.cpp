@@ -1,8 +1,8 @@
 #include "presets/PresetFile.h"
 
-#include "core/StateFormat.h"
-#include "core/UntrustedXml.h"
-#include "core/Utf8.h"
+#include "state/StateFormat.h"
+#include "state/UntrustedXml.h"
+#include "state/Utf8.h"
 
 #include <bitset>
 
@@ -118,8 +118,8 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text, juce:
     auto root = document.getDocumentElement();
     if (root == nullptr)
     {
-        whyNot = "The file is not XML" + (document.getLastParseError().isEmpty() ? juce::String (".")
-                                                                                 : ": " + document.getLastParseError());
+        whyNot = "The file is not XML"
+                 + (document.getLastParseError().isEmpty() ? juce::String (".") : ": " + document.getLastParseError());
         return nullptr;
     }
     if (! root->hasTagName (rootTag))
@@ -174,7 +174,8 @@ juce::Result write (const juce::ValueTree& state, const juce::File& file)
 
     juce::TemporaryFile temporary (file);
     if (! temporary.getFile().replaceWithText (xml->toString()))
-        return juce::Result::fail ("The preset could not be written to " + file.getParentDirectory().getFullPathName() + ".");
+        return juce::Result::fail ("The preset could not be written to " + file.getParentDirectory().getFullPathName()
+                                   + ".");
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("The preset could not replace " + file.getFullPathName() + ".");
     return juce::Result::ok();

@@ -2,6 +2,9 @@
 
 #include "BinaryData.h"
 
+namespace grumvale
+{
+
 namespace
 {
 // Factory preset files are named "NN Name.grmv": the number fixes the list order.
@@ -20,9 +23,11 @@ const juce::Identifier presetNameAttribute { "presetName" }, presetIndexAttribut
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::File folder)
-    : parameters (tree), presetFolder (std::move (folder)), presetDirectory (presetFolder)
+    : parameters (tree),
+      presetFolder (std::move (folder)),
+      presetDirectory (presetFolder)
 {
-    presetValues = grumvale::takeSnapshot (parameters);
+    presetValues = takeSnapshot (parameters);
 }
 
 void PresetManager::setPresetFolder (const juce::File& folder)
@@ -45,14 +50,14 @@ juce::File PresetManager::getPresetDirectory() const
 
 bool PresetManager::isModified() const
 {
-    const auto now = grumvale::takeSnapshot (parameters);
+    const auto now = takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
-    return movedBeforeRestore || grumvale::differsBeyondPage (now, presetValues);
+    return movedBeforeRestore || differsBeyondPage (now, presetValues);
 }
 
 void PresetManager::becomeCurrent (const juce::String& name, int index)
 {
-    const auto values = grumvale::takeSnapshot (parameters);
+    const auto values = takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
     currentPresetName = name;
     currentIndex = index;
@@ -107,12 +112,13 @@ juce::File PresetManager::defaultPresetFolder()
 
 const std::vector<PresetManager::FactoryPreset>& PresetManager::factoryPresets()
 {
-    static const auto presets = [] {
+    static const auto presets = []
+    {
         std::vector<std::pair<juce::String, int>> files;
         for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
         {
             const juce::String original = BinaryData::originalFilenames[i];
-            if (original.endsWithIgnoreCase (grumvale::presetfile::extension))
+            if (original.endsWithIgnoreCase (presetfile::extension))
                 files.emplace_back (original, i);
         }
         std::sort (files.begin(), files.end());
@@ -151,26 +157,27 @@ int PresetManager::getCurrentFactoryPreset() const
 
 juce::Array<juce::File> PresetManager::getUserPresetFiles() const
 {
-    const auto folder = [this] {
+    const auto folder = [this]
+    {
         const std::lock_guard<std::mutex> lock (sessionLock);
         return presetFolder;
     }();
-    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + grumvale::presetfile::extension);
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetfile::extension);
     files.sort();
     return files;
 }
 
-void PresetManager::apply (const grumvale::presetfile::Values& values)
+void PresetManager::apply (const presetfile::Values& values)
 {
-    grumvale::ParameterSnapshot normalised {};
-    for (int i = 0; i < grumvale::numParameters; ++i)
-        normalised[(size_t) i] = parameters.getParameter (grumvale::parameterIdString (i))->convertTo0to1 (values[(size_t) i]);
-    grumvale::applySnapshot (parameters, normalised, false);
+    ParameterSnapshot normalised {};
+    for (int i = 0; i < numParameters; ++i)
+        normalised[(size_t) i] = parameters.getParameter (parameterIdString (i))->convertTo0to1 (values[(size_t) i]);
+    applySnapshot (parameters, normalised, false);
 }
 
 void PresetManager::resetToDefault()
 {
-    apply (grumvale::presetfile::defaultValues());
+    apply (presetfile::defaultValues());
     becomeCurrent ("Default", -1);
 }
 
@@ -182,7 +189,7 @@ bool PresetManager::loadFactoryPreset (int index)
 
     const auto& preset = presets[(size_t) index];
     juce::String whyNot;
-    const auto contents = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
+    const auto contents = presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
     if (! contents.has_value())
         return false;
 
@@ -239,7 +246,7 @@ juce::Result PresetManager::previousPreset()
 juce::Result PresetManager::loadPresetFile (const juce::File& file)
 {
     juce::String whyNot;
-    const auto preset = grumvale::presetfile::read (file, whyNot);
+    const auto preset = presetfile::read (file, whyNot);
     if (! preset.has_value())
         return juce::Result::fail (whyNot);
 
@@ -247,7 +254,7 @@ juce::Result PresetManager::loadPresetFile (const juce::File& file)
     return juce::Result::ok();
 }
 
-void PresetManager::applyPresetFile (const juce::File& file, const grumvale::presetfile::Preset& preset)
+void PresetManager::applyPresetFile (const juce::File& file, const presetfile::Preset& preset)
 {
     apply (preset.values);
     newerFileApplied.store (preset.fromNewerVersion);
@@ -258,8 +265,8 @@ void PresetManager::applyPresetFile (const juce::File& file, const grumvale::pre
 
 juce::Result PresetManager::savePresetFile (const juce::File& chosen)
 {
-    const auto file = grumvale::presetfile::withExtension (chosen);
-    const auto result = grumvale::presetfile::write (parameters.copyState(), file);
+    const auto file = presetfile::withExtension (chosen);
+    const auto result = presetfile::write (parameters.copyState(), file);
     if (result.wasOk())
     {
         becomeCurrent (file.getFileNameWithoutExtension(), -1);
@@ -268,3 +275,5 @@ juce::Result PresetManager::savePresetFile (const juce::File& chosen)
     }
     return result;
 }
+
+} // namespace grumvale

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "session/ParameterSnapshot.h"
+#include "state/ParameterSnapshot.h"
 #include "presets/PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <mutex>
+
+namespace grumvale
+{
 
 // Loads, saves, steps through and resets presets for one plug-in instance.
 // The walk order is the factory presets, then the user's ".grmv" files of the
@@ -52,7 +55,7 @@ public:
     juce::Result savePresetFile (const juce::File&);
 
     // Applies a preset already read from a file the user picked.
-    void applyPresetFile (const juce::File&, const grumvale::presetfile::Preset&);
+    void applyPresetFile (const juce::File&, const presetfile::Preset&);
 
     // True once after a preset file a later Grumvale saved was applied.
     bool takeNewerFileNotice() noexcept { return newerFileApplied.exchange (false); }
@@ -86,7 +89,7 @@ public:
 
 private:
     // Every parameter to its value, each as one host gesture.
-    void apply (const grumvale::presetfile::Values&);
+    void apply (const presetfile::Values&);
     void becomeCurrent (const juce::String& name, int index);
     int currentListIndex() const;
 
@@ -95,9 +98,11 @@ private:
     // Any thread but the audio thread: a host may save the state from its own.
     mutable std::mutex sessionLock;
     juce::String currentPresetName { "Default" };
-    int currentIndex = -1;  // into factory then user presets; -1 after a reset or a file action
+    int currentIndex = -1; // into factory then user presets; -1 after a reset or a file action
     bool movedBeforeRestore = false;
-    grumvale::ParameterSnapshot presetValues {};
+    ParameterSnapshot presetValues {};
     juce::File presetFolder, presetDirectory;
     std::atomic<bool> newerFileApplied { false };
 };
+
+} // namespace grumvale

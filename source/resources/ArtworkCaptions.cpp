@@ -1,7 +1,6 @@
 #include "resources/Artwork.h"
 #include "resources/ArtworkShapes.h"
 
-#include "core/ParameterTable.h"
 #include "layout/WindowLayout.h"
 
 namespace grumvale::artwork
@@ -9,38 +8,40 @@ namespace grumvale::artwork
 
 namespace
 {
-constexpr std::array<PageCaptions, numPages> pages {{
-    {{ { "Wobbler", { "Rate", "Mix", "In", "Out" } },
-       { "Rumbler", { "Rate", "Mix", "In", "Out" } },
-       { "Shaker", { "Rate", "Mix", "In", "Out" } } }},
-    {{ { "Enhance", { "Freq", "Mix", "In", "Out" } },
-       { "Phased", { "Angle", "Mix", "In", "Out" } },
-       { "Warmth", { "Pre", "Mix", "In", "Out" } } }},
-    {{ { "Balance", { "Lvl", "Mix", "In", "Out" } },
-       { "Tone", { "Lvl", "Mix", "In", "Out" } },
-       { "Excite", { "Lvl", "Mix", "In", "Out" } } }},
-    {{ { "Bitcrush", { "Bit", "Mix", "In", "Out" } },
-       { "Degrade", { "SR", "Mix", "In", "Out" } },
-       { "Tape", { "Amt", "Mix", "In", "Out" } } }},
-    {{ { "Odd Sat", { "Gain", "Mix", "In", "Out" } },
-       { "Even Sat", { "Gain", "Mix", "In", "Out" } },
-       { "Width", { "Amt", "Mix", "In", "Out" } } }},
-    {{ { "LoPass", { "Freq", "Mix", "In", "Out" } },
-       { "LoShelf", { "Freq", "Mix", "In", "Out" } },
-       { "LoBand", { "Freq", "Mix", "In", "Out" } } }},
-    {{ { "FET Comp", { "Thrs", "Mix", "In", "Out" } },
-       { "Opto Comp", { "Peak", "Mix", "In", "Out" } },
-       { "Limit", { "Thrs", "Mix", "In", "Out" } } }},
-}};
+constexpr std::array<PageCaptions, numPages> pages { {
+    { { { "Wobbler", { "Rate", "Mix", "In", "Out" } },
+        { "Rumbler", { "Rate", "Mix", "In", "Out" } },
+        { "Shaker", { "Rate", "Mix", "In", "Out" } } } },
+    { { { "Enhance", { "Freq", "Mix", "In", "Out" } },
+        { "Phased", { "Angle", "Mix", "In", "Out" } },
+        { "Warmth", { "Pre", "Mix", "In", "Out" } } } },
+    { { { "Balance", { "Lvl", "Mix", "In", "Out" } },
+        { "Tone", { "Lvl", "Mix", "In", "Out" } },
+        { "Excite", { "Lvl", "Mix", "In", "Out" } } } },
+    { { { "Bitcrush", { "Bit", "Mix", "In", "Out" } },
+        { "Degrade", { "SR", "Mix", "In", "Out" } },
+        { "Tape", { "Amt", "Mix", "In", "Out" } } } },
+    { { { "Odd Sat", { "Gain", "Mix", "In", "Out" } },
+        { "Even Sat", { "Gain", "Mix", "In", "Out" } },
+        { "Width", { "Amt", "Mix", "In", "Out" } } } },
+    { { { "LoPass", { "Freq", "Mix", "In", "Out" } },
+        { "LoShelf", { "Freq", "Mix", "In", "Out" } },
+        { "LoBand", { "Freq", "Mix", "In", "Out" } } } },
+    { { { "FET Comp", { "Thrs", "Mix", "In", "Out" } },
+        { "Opto Comp", { "Peak", "Mix", "In", "Out" } },
+        { "Limit", { "Thrs", "Mix", "In", "Out" } } } },
+} };
+
+juce::String fromUtf8 (std::string_view text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 
 void paintTileCaptions (juce::Graphics& g, const EmbeddedFont& face, int tileIndex, const TileCaptions& captions)
 {
     drawGear (g, layout::gearButtons[(size_t) tileIndex].centre(), 6.5f, palette::ink);
-    drawTileTitle (g, face, tileIndex, toString (captions.title));
+    drawTileTitle (g, face, tileIndex, fromUtf8 (captions.title));
 
     std::array<juce::String, 4> knobWords;
     for (size_t i = 0; i < knobWords.size(); ++i)
-        knobWords[i] = toString (captions.knobs[i]);
+        knobWords[i] = fromUtf8 (captions.knobs[i]);
     drawKnobCaptions (g, face, tileIndex, knobWords);
 }
 } // namespace
@@ -65,20 +66,20 @@ void paintUpperEngineCaptions (juce::Graphics& g, const EmbeddedFont& face)
 
 void paintGlobalCaptions (juce::Graphics& g, const EmbeddedFont& face)
 {
-    const std::array<std::pair<layout::Box, const char*>, 6> captions {{
+    const std::array<std::pair<layout::Box, const char*>, 6> captions { {
         { layout::monoFreqField, "Mono Freq" },
         { layout::qualityButton, "Quality" },
         { layout::phaseButton, "Phase" },
         { layout::oversampleButton, "Oversample" },
         { layout::analogButton, "Analog" },
         { layout::bypassButton, "Bypass" },
-    }};
+    } };
 
     for (const auto& [control, word] : captions)
     {
         const auto area = control.rectF();
-        drawText (g, face, word, { area.getX() - 10.0f, area.getBottom() + 8.0f, area.getWidth() + 20.0f, 13.0f }, 11.0f, 0.12f,
-                  juce::Justification::centredTop, juce::Colours::white.withAlpha (0.72f));
+        drawText (g, face, word, { area.getX() - 10.0f, area.getBottom() + 8.0f, area.getWidth() + 20.0f, 13.0f },
+                  11.0f, 0.12f, juce::Justification::centredTop, juce::Colours::white.withAlpha (0.72f));
     }
 }
 

@@ -13,10 +13,7 @@ constexpr float sqrt3 = 1.7320508f;
 
 // The lower tiles sit one honeycomb pitch apart; the upper tiles sit half a
 // pitch outside them, one row up.
-float honeycombPitch()
-{
-    return layout::gearButtons[3].centre().x - layout::gearButtons[2].centre().x;
-}
+float honeycombPitch() { return layout::gearButtons[3].centre().x - layout::gearButtons[2].centre().x; }
 
 constexpr float upperRowCentreY = 250.0f;
 constexpr float tileGap = 11.0f;
@@ -92,7 +89,9 @@ void drawMark (juce::Graphics& g, juce::Point<float> centre, float radius)
         const float t = (float) i / 48.0f;
         const float x = centre.x - width / 2.0f + width * t;
         const float cycles = 2.0f - t;
-        const float y = centre.y - radius * 0.38f * (1.0f - 0.45f * t) * std::sin (juce::MathConstants<float>::twoPi * cycles * t);
+        const float y = centre.y
+                        - radius * 0.38f * (1.0f - 0.45f * t)
+                              * std::sin (juce::MathConstants<float>::twoPi * cycles * t);
         if (i == 0)
             wave.startNewSubPath (x, y);
         else
@@ -123,11 +122,13 @@ void drawKnobCaptions (juce::Graphics& g, const EmbeddedFont& face, int tileInde
         const bool isLeftKnob = i == 0 || i == 2;
         const bool below = upper ? i < 2 : i >= 2;
 
-        const auto area = below ? juce::Rectangle<float> (knob.getCentreX() - box / 2.0f, knob.getBottom() + 1.0f, box, 12.0f)
+        const auto area = below ? juce::Rectangle<float> (knob.getCentreX() - box / 2.0f, knob.getBottom() + 1.0f, box,
+                                                          12.0f)
                                 : juce::Rectangle<float> (isLeftKnob ? knob.getX() - gap - box : knob.getRight() + gap,
                                                           knob.getCentreY() - 6.0f, box, 12.0f);
         const auto justification = below ? juce::Justification::centredTop
-                                         : (isLeftKnob ? juce::Justification::centredRight : juce::Justification::centredLeft);
+                                         : (isLeftKnob ? juce::Justification::centredRight
+                                                       : juce::Justification::centredLeft);
         drawText (g, face, captions[(size_t) i], area, height, kerning, justification, palette::inkSoft);
     }
 }
@@ -141,9 +142,10 @@ void drawTileTitle (juce::Graphics& g, const EmbeddedFont& face, int tileIndex, 
                                 : juce::StringArray { title.toUpperCase() };
 
     for (int line = 0; line < words.size(); ++line)
-        drawText (g, face, words[line],
-                  { gear.getCentreX() - 60.0f, gear.getBottom() + 3.0f + lineHeight * (float) line, 120.0f, lineHeight },
-                  height, kerning, juce::Justification::centredTop, palette::ink);
+        drawText (
+            g, face, words[line],
+            { gear.getCentreX() - 60.0f, gear.getBottom() + 3.0f + lineHeight * (float) line, 120.0f, lineHeight },
+            height, kerning, juce::Justification::centredTop, palette::ink);
 }
 
 } // namespace grumvale::artwork

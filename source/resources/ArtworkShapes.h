@@ -47,8 +47,8 @@ void drawGear (juce::Graphics&, juce::Point<float> centre, float radius, juce::C
 void drawMark (juce::Graphics&, juce::Point<float> centre, float radius);
 
 // Text in the design face, placed in an area of the window.
-void drawText (juce::Graphics&, const EmbeddedFont&, const juce::String&, juce::Rectangle<float> area,
-               float height, float kerning, juce::Justification, juce::Colour);
+void drawText (juce::Graphics&, const EmbeddedFont&, const juce::String&, juce::Rectangle<float> area, float height,
+               float kerning, juce::Justification, juce::Colour);
 
 // The knob captions of one tile: knobs in the order character, mix, in, out.
 // Upper tiles caption their character and mix knobs below and their in and out

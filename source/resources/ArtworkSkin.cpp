@@ -16,8 +16,13 @@ void paintPanel (juce::Graphics& g)
     g.fillRect (window);
 
     // Soft light from above the window's centre.
-    juce::ColourGradient glow { juce::Colours::white.withAlpha (0.07f), window.getCentreX(), -80.0f,
-                                juce::Colours::white.withAlpha (0.0f), window.getCentreX(), 420.0f, true };
+    juce::ColourGradient glow { juce::Colours::white.withAlpha (0.07f),
+                                window.getCentreX(),
+                                -80.0f,
+                                juce::Colours::white.withAlpha (0.0f),
+                                window.getCentreX(),
+                                420.0f,
+                                true };
     g.setGradientFill (glow);
     g.fillRect (window);
 
@@ -33,8 +38,13 @@ void paintWell (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     g.setColour (palette::well);
     g.fillRoundedRectangle (area, corner);
 
-    juce::ColourGradient shade { juce::Colours::black.withAlpha (0.55f), 0.0f, area.getY(),
-                                 juce::Colours::black.withAlpha (0.0f), 0.0f, area.getY() + 10.0f, false };
+    juce::ColourGradient shade { juce::Colours::black.withAlpha (0.55f),
+                                 0.0f,
+                                 area.getY(),
+                                 juce::Colours::black.withAlpha (0.0f),
+                                 0.0f,
+                                 area.getY() + 10.0f,
+                                 false };
     g.setGradientFill (shade);
     g.fillRoundedRectangle (area, corner);
 
@@ -49,7 +59,8 @@ void paintMeterWells (juce::Graphics& g)
         const auto left = layout::meters[(size_t) side * 2].rectF();
         const auto right = layout::meters[(size_t) side * 2 + 1].rectF();
         const juce::Rectangle<float> segments { left.getX(), left.getY(),
-                                                right.getX() + layout::meterSegmentWidth - left.getX(), left.getHeight() };
+                                                right.getX() + layout::meterSegmentWidth - left.getX(),
+                                                left.getHeight() };
         paintWell (g, segments.expanded (6.0f, 7.0f), 5.0f);
     }
 }
@@ -75,7 +86,8 @@ void paintKnobWell (juce::Graphics& g, juce::Rectangle<float> knob)
     const float wellRadius = knob.getWidth() * 0.46f;
 
     g.setColour (juce::Colours::black.withAlpha (0.12f));
-    g.fillEllipse (juce::Rectangle<float> (wellRadius * 2.0f + 3.0f, wellRadius * 2.0f + 3.0f).withCentre (centre.translated (0.0f, 1.0f)));
+    g.fillEllipse (juce::Rectangle<float> (wellRadius * 2.0f + 3.0f, wellRadius * 2.0f + 3.0f)
+                       .withCentre (centre.translated (0.0f, 1.0f)));
     g.setColour (palette::knobWell);
     g.fillEllipse (juce::Rectangle<float> (wellRadius * 2.0f, wellRadius * 2.0f).withCentre (centre));
 
@@ -88,7 +100,7 @@ void paintKnobWell (juce::Graphics& g, juce::Rectangle<float> knob)
     g.fillPath (track);
 }
 
-void paintEmblemWell (juce::Graphics& g, juce::Rectangle<float> area)
+void paintVisualizerWell (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setColour (juce::Colours::black.withAlpha (0.12f));
     g.fillRoundedRectangle (area.expanded (1.5f).translated (0.0f, 1.0f), 7.0f);
@@ -132,8 +144,8 @@ void paintSkin (juce::Graphics& g)
     for (const auto& knob : layout::knobs)
         paintKnobWell (g, knob.knob.rectF());
 
-    for (const auto& emblem : layout::emblems)
-        paintEmblemWell (g, emblem.rectF());
+    for (const auto& visualizer : layout::visualizers)
+        paintVisualizerWell (g, visualizer.rectF());
 
     paintSliderTracks (g);
     paintControlSeats (g);

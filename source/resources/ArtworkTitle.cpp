@@ -28,7 +28,8 @@ void paintPresetBar (juce::Graphics& g)
     g.setColour (icon);
     const auto burger = layout::burgerButton.centre();
     for (int bar3 = -1; bar3 <= 1; ++bar3)
-        g.fillRoundedRectangle (juce::Rectangle<float> (13.0f, 1.6f).withCentre (burger.translated (0.0f, 4.5f * (float) bar3)), 0.8f);
+        g.fillRoundedRectangle (
+            juce::Rectangle<float> (13.0f, 1.6f).withCentre (burger.translated (0.0f, 4.5f * (float) bar3)), 0.8f);
 
     // A floppy disk: body, shutter and label.
     const auto disk = juce::Rectangle<float> (13.0f, 13.0f).withCentre (layout::saveButton.centre());
@@ -43,11 +44,13 @@ void paintPresetBar (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (disk.getX() + 3.0f, disk.getY() + 1.5f, 5.5f, 3.0f));
     g.drawRect (juce::Rectangle<float> (disk.getX() + 2.5f, disk.getBottom() - 5.5f, 8.0f, 4.5f), 1.1f);
 
-    for (const auto& [button, direction] : { std::pair { layout::previousButton, -1.0f }, std::pair { layout::nextButton, 1.0f } })
+    for (const auto& [button, direction] :
+         { std::pair { layout::previousButton, -1.0f }, std::pair { layout::nextButton, 1.0f } })
     {
         const auto c = button.centre();
         juce::Path arrow;
-        arrow.addTriangle (c.x + 4.5f * direction, c.y, c.x - 3.5f * direction, c.y - 5.5f, c.x - 3.5f * direction, c.y + 5.5f);
+        arrow.addTriangle (c.x + 4.5f * direction, c.y, c.x - 3.5f * direction, c.y - 5.5f, c.x - 3.5f * direction,
+                           c.y + 5.5f);
         g.fillPath (arrow);
     }
 }
@@ -72,8 +75,9 @@ void paintTitle (juce::Graphics& g, const EmbeddedFont& face)
     g.drawText (title, juce::Rectangle<float> (left + markRadius * 1.8f + markGap, 76.0f, titleWidth + 4.0f, 56.0f),
                 juce::Justification::centredLeft, false);
 
-    drawText (g, face, juce::CharPointer_UTF8 ("OCTAVE  \xc2\xb7  SUB  \xc2\xb7  MOTION"), { centreX - 150.0f, 140.0f, 300.0f, 14.0f }, 10.5f, 0.32f,
-              juce::Justification::centred, juce::Colours::white.withAlpha (0.5f));
+    drawText (g, face, juce::CharPointer_UTF8 ("OCTAVE  \xc2\xb7  SUB  \xc2\xb7  MOTION"),
+              { centreX - 150.0f, 140.0f, 300.0f, 14.0f }, 10.5f, 0.32f, juce::Justification::centred,
+              juce::Colours::white.withAlpha (0.5f));
 }
 
 void paintLevelCaptions (juce::Graphics& g, const EmbeddedFont& face)
@@ -82,8 +86,8 @@ void paintLevelCaptions (juce::Graphics& g, const EmbeddedFont& face)
     for (size_t i = 0; i < words.size(); ++i)
     {
         const auto slider = layout::levelSliders[i].rectF();
-        drawText (g, face, words[i], { slider.getX(), slider.getBottom() + 3.0f, slider.getWidth(), 12.0f }, 11.0f, 0.25f,
-                  juce::Justification::centredTop, juce::Colours::white.withAlpha (0.72f));
+        drawText (g, face, words[i], { slider.getX(), slider.getBottom() + 3.0f, slider.getWidth(), 12.0f }, 11.0f,
+                  0.25f, juce::Justification::centredTop, juce::Colours::white.withAlpha (0.72f));
     }
 }
 } // namespace

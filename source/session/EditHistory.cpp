@@ -3,7 +3,8 @@
 namespace grumvale
 {
 
-EditHistory::EditHistory (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
+EditHistory::EditHistory (juce::AudioProcessorValueTreeState& tree)
+    : parameters (tree)
 {
     for (int i = 0; i < numParameters; ++i)
         parameters.getParameter (parameterIdString (i))->addListener (this);
@@ -45,15 +46,9 @@ void EditHistory::endEdit()
     redoSteps.clear();
 }
 
-void EditHistory::undo()
-{
-    move (undoSteps, redoSteps, false);
-}
+void EditHistory::undo() { move (undoSteps, redoSteps, false); }
 
-void EditHistory::redo()
-{
-    move (redoSteps, undoSteps, true);
-}
+void EditHistory::redo() { move (redoSteps, undoSteps, true); }
 
 // Takes the newest step of one list, applies its before or after values, and
 // hands it to the other list.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ParameterSnapshot.h"
+#include "state/ParameterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,7 +43,11 @@ public:
 private:
     struct ScopedEdit
     {
-        explicit ScopedEdit (EditHistory& h) : history (h) { history.beginEdit(); }
+        explicit ScopedEdit (EditHistory& h)
+            : history (h)
+        {
+            history.beginEdit();
+        }
         ~ScopedEdit() { history.endEdit(); }
         EditHistory& history;
     };

@@ -23,7 +23,8 @@ bool listsEveryParameterItsStateKnew (int count, bool fromNewerVersion)
 }
 } // namespace
 
-SettingsSlots::SettingsSlots (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
+SettingsSlots::SettingsSlots (juce::AudioProcessorValueTreeState& tree)
+    : parameters (tree)
 {
 }
 

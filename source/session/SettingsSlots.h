@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/ParameterSnapshot.h"
+#include "state/ParameterSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +15,11 @@ namespace grumvale
 class SettingsSlots
 {
 public:
-    enum Slot { a = 0, b = 1 };
+    enum Slot
+    {
+        a = 0,
+        b = 1
+    };
 
     explicit SettingsSlots (juce::AudioProcessorValueTreeState&);
 
@@ -43,10 +47,10 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& parameters;
-    mutable std::mutex lock;   // a host may save the state from its own thread
+    mutable std::mutex lock; // a host may save the state from its own thread
     Slot active = a;
     ParameterSnapshot waiting {};
-    bool waitingSet = false;   // until then, the waiting slot is a copy of the one in use
+    bool waitingSet = false; // until then, the waiting slot is a copy of the one in use
 };
 
 } // namespace grumvale

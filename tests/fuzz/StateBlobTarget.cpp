@@ -2,7 +2,7 @@
 #include "FuzzTargets.h"
 #include "ParameterHolder.h"
 
-#include "core/StateBlob.h"
+#include "state/StateBlob.h"
 
 #include <algorithm>
 #include <array>

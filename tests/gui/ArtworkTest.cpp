@@ -54,9 +54,9 @@ protected:
 
 TEST_F (ArtworkTest, PageNumbersOutsideOneToSevenShowPageOne)
 {
-    const std::vector<std::pair<float, int>> cases { { 1.0f, 1 }, { 4.0f, 4 }, { 4.9f, 4 }, { 7.0f, 7 }, { 7.99f, 7 },
-                                                     { 0.0f, 1 }, { 0.99f, 1 }, { 8.0f, 1 }, { 9.0f, 1 }, { -3.0f, 1 },
-                                                     { NAN, 1 } };
+    const std::vector<std::pair<float, int>> cases { { 1.0f, 1 },  { 4.0f, 4 },  { 4.9f, 4 },  { 7.0f, 7 },
+                                                     { 7.99f, 7 }, { 0.0f, 1 },  { 0.99f, 1 }, { 8.0f, 1 },
+                                                     { 9.0f, 1 },  { -3.0f, 1 }, { NAN, 1 } };
     for (const auto& [raw, page] : cases)
         EXPECT_EQ (artwork::pageToShow (raw), page) << raw;
 
@@ -105,7 +105,7 @@ TEST_F (ArtworkTest, GearIconsLieUnderTheGearButtons)
     }
 }
 
-TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndEmblemOnWhiteTiles)
+TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndVisualizerOnWhiteTiles)
 {
     const auto skin = window ([] (juce::Graphics& g) { artwork::paintSkin (g); });
 
@@ -120,12 +120,13 @@ TEST_F (ArtworkTest, SkinIsOpaqueWithAWellUnderEveryKnobAndEmblemOnWhiteTiles)
         // The well reaches past the knob's ring, and the tile's white lies beyond the well.
         EXPECT_LT (guitest::brightness (guitest::pixelAtAngle (skin, centre, 17.0f, 0.0f)), 0.1f) << knob.parameterId;
     }
-    for (const auto& emblem : layout::emblems)
+    for (const auto& visualizer : layout::visualizers)
     {
-        const auto area = emblem.rect();
+        const auto area = visualizer.rect();
         EXPECT_LT (guitest::brightness (skin.getPixelAt (area.getX() + 4, area.getY() + 4)), 0.05f);
         EXPECT_LT (guitest::brightness (skin.getPixelAt (area.getRight() - 5, area.getBottom() - 5)), 0.05f);
-        EXPECT_GT (guitest::brightness (skin.getPixelAt (area.getCentreX(), area.getY() - 6)), 0.85f) << "tile above the emblem";
+        EXPECT_GT (guitest::brightness (skin.getPixelAt (area.getCentreX(), area.getY() - 6)), 0.85f)
+            << "tile above the visualizer";
     }
 
     const auto display = layout::spectrumDisplay.rect();
@@ -194,7 +195,8 @@ TEST_F (ArtworkTest, IconIsTheWhiteMarkCentredOnTheDarkPanelAtAnySize)
     std::map<int, double> whiteShare;
     for (const int size : { 32, 64, 256 })
     {
-        const auto icon = guitest::draw (size, size, [size] (juce::Graphics& g) { artwork::paintIcon (g, (float) size); });
+        const auto icon = guitest::draw (size, size,
+                                         [size] (juce::Graphics& g) { artwork::paintIcon (g, (float) size); });
         const auto edge = icon.getPixelAt (size / 2, size - 2);
 
         EXPECT_TRUE (guitest::isTransparent (icon.getPixelAt (0, 0))) << size << ": the corners are rounded off";

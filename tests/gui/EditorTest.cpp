@@ -16,7 +16,7 @@ juce::String asString (std::string_view text) { return juce::String (text.data()
 class EditorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor); }
+    void SetUp() override { editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor); }
 
     juce::Component& child (const juce::String& id)
     {
@@ -38,7 +38,10 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     }
 
-    float plain (std::string_view id) const { return processor.parameters.getRawParameterValue (asString (id))->load(); }
+    float plain (std::string_view id) const
+    {
+        return processor.parameters.getRawParameterValue (asString (id))->load();
+    }
 
     juce::String buttonText (const juce::String& id) { return childAs<juce::TextButton> (id).getButtonText(); }
 
@@ -52,8 +55,8 @@ protected:
         field.hideEditor (false);
     }
 
-    GrumvaleAudioProcessor processor;
-    std::unique_ptr<GrumvaleAudioProcessorEditor> editor;
+    grumvale::GrumvaleAudioProcessor processor;
+    std::unique_ptr<grumvale::GrumvaleAudioProcessorEditor> editor;
 };
 } // namespace
 
@@ -62,13 +65,15 @@ TEST_F (EditorTest, OpensAt960By600WithEveryChildAtItsPlace)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 960, 600));
 
     std::vector<std::pair<juce::String, layout::Box>> places {
-        { "menu", layout::burgerButton }, { "savePreset", layout::saveButton }, { "preset", layout::presetBox },
-        { "previousPreset", layout::previousButton }, { "nextPreset", layout::nextButton },
-        { "spectrum", layout::spectrumDisplay }, { "monoFreq", layout::monoFreqField },
-        { "quality", layout::qualityButton }, { "phase", layout::phaseButton }, { "oversample", layout::oversampleButton },
-        { "analog", layout::analogButton }, { "bypass", layout::bypassButton },
-        { "input", layout::levelSliders[0] }, { "mix", layout::levelSliders[1] }, { "output", layout::levelSliders[2] },
-        { "inputField", layout::levelLabels[0] }, { "mixField", layout::levelLabels[1] }, { "outputField", layout::levelLabels[2] },
+        { "menu", layout::burgerButton },       { "savePreset", layout::saveButton },
+        { "preset", layout::presetBox },        { "previousPreset", layout::previousButton },
+        { "nextPreset", layout::nextButton },   { "spectrum", layout::spectrumDisplay },
+        { "monoFreq", layout::monoFreqField },  { "quality", layout::qualityButton },
+        { "phase", layout::phaseButton },       { "oversample", layout::oversampleButton },
+        { "analog", layout::analogButton },     { "bypass", layout::bypassButton },
+        { "input", layout::levelSliders[0] },   { "mix", layout::levelSliders[1] },
+        { "output", layout::levelSliders[2] },  { "inputField", layout::levelLabels[0] },
+        { "mixField", layout::levelLabels[1] }, { "outputField", layout::levelLabels[2] },
     };
     for (const auto& knob : layout::knobs)
     {
@@ -78,7 +83,7 @@ TEST_F (EditorTest, OpensAt960By600WithEveryChildAtItsPlace)
     for (int i = 0; i < 5; ++i)
     {
         places.emplace_back ("gear" + juce::String (i), layout::gearButtons[(size_t) i]);
-        places.emplace_back ("emblem" + juce::String (i), layout::emblems[(size_t) i]);
+        places.emplace_back ("visualizer" + juce::String (i), layout::visualizers[(size_t) i]);
     }
     for (int i = 0; i < 4; ++i)
         places.emplace_back ("meter" + juce::String (i), layout::meters[(size_t) i]);
@@ -107,19 +112,21 @@ TEST_F (EditorTest, ScalesAsAWholeAndKeepsTheScaleInTheState)
     processor.getStateInformation (blob);
     editor.reset();
 
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (GrumvaleAudioProcessorEditor (restored).getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
+    EXPECT_EQ (grumvale::GrumvaleAudioProcessorEditor (restored).getBounds(), juce::Rectangle<int> (0, 0, 1440, 900));
 
     // A state without a size, or with a size out of reach, opens at a size the window allows.
-    const std::vector<std::pair<const char*, float>> blobs { { "", 1.0f }, { " editorScale=\"9\"", 2.0f },
+    const std::vector<std::pair<const char*, float>> blobs { { "", 1.0f },
+                                                             { " editorScale=\"9\"", 2.0f },
                                                              { " editorScale=\"0.1\"", 0.75f } };
     for (const auto& [attribute, expected] : blobs)
     {
-        const auto xml = juce::parseXML ("<PARAMS" + juce::String (attribute) + "><PARAM id=\"mix\" value=\"40\"/></PARAMS>");
+        const auto xml = juce::parseXML ("<PARAMS" + juce::String (attribute)
+                                         + "><PARAM id=\"mix\" value=\"40\"/></PARAMS>");
         juce::MemoryBlock old;
         juce::AudioProcessor::copyXmlToBinary (*xml, old);
-        GrumvaleAudioProcessor fresh;
+        grumvale::GrumvaleAudioProcessor fresh;
         fresh.setEditorScale (1.5f);
         fresh.setStateInformation (old.getData(), (int) old.getSize());
         EXPECT_FLOAT_EQ (fresh.getEditorScale(), expected) << attribute;
@@ -141,7 +148,7 @@ TEST_F (EditorTest, HostPageChangesApplyThePageRulesWithinOneTick)
         EXPECT_EQ (child (id + "Label").isVisible(), ! bottomRow) << id;
     }
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (child ("emblem" + juce::String (i)).isVisible(), i < 2) << i;
+        EXPECT_EQ (child ("visualizer" + juce::String (i)).isVisible(), i < 2) << i;
     for (int i = 2; i < 5; ++i)
         EXPECT_TRUE (child ("gear" + juce::String (i)).isVisible()) << "the bottom row's gears still respond";
 
@@ -150,14 +157,14 @@ TEST_F (EditorTest, HostPageChangesApplyThePageRulesWithinOneTick)
     EXPECT_TRUE (child ("shakerMix").isVisible());
     EXPECT_TRUE (child ("shakerMixLabel").isVisible());
     EXPECT_EQ (child ("shakerMixLabel").getAlpha(), 0.0f);
-    EXPECT_TRUE (child ("emblem4").isVisible());
+    EXPECT_TRUE (child ("visualizer4").isVisible());
 }
 
 TEST_F (EditorTest, HostChangesShowOnTheButtonsWithinOneTick)
 {
     const std::vector<std::tuple<const char*, float, const char*>> cases {
-        { "quality", 1.0f, "High" }, { "oversample", 3.0f, "8x" }, { "analog", 1.0f, "On" },
-        { "bypass", 1.0f, "On" }, { "phase", 1.0f, "180\xc2\xb0" }, { "phase", 0.0f, "0\xc2\xb0" },
+        { "quality", 1.0f, "High" }, { "oversample", 3.0f, "8x" },     { "analog", 1.0f, "On" },
+        { "bypass", 1.0f, "On" },    { "phase", 1.0f, "180\xc2\xb0" }, { "phase", 0.0f, "0\xc2\xb0" },
         { "quality", 0.0f, "Fast" }, { "bypass", 0.0f, "Off" },
     };
     for (const auto& [id, value, text] : cases)
@@ -214,7 +221,7 @@ TEST_F (EditorTest, TypedEntriesIntoTheLevelAndFrequencyFields)
     {
         const char* field;
         const char* typed;
-        float expected;  // NAN: unchanged
+        float expected; // NAN: unchanged
         const char* shown;
     };
     const Case cases[] = {
@@ -237,9 +244,10 @@ TEST_F (EditorTest, TypedEntriesIntoTheLevelAndFrequencyFields)
         setPlain ("monoFreq", 120.0f);
         editor->timerCallback();
 
-        const std::string_view id = juce::String (c.field) == "monoFreq" ? "monoFreq"
-                                  : juce::String (c.field) == "mixField" ? "mix"
-                                  : juce::String (c.field) == "inputField" ? "input" : "output";
+        const std::string_view id = juce::String (c.field) == "monoFreq"     ? "monoFreq"
+                                    : juce::String (c.field) == "mixField"   ? "mix"
+                                    : juce::String (c.field) == "inputField" ? "input"
+                                                                             : "output";
         const float before = plain (id);
         type (c.field, c.typed);
 
@@ -252,9 +260,8 @@ TEST_F (EditorTest, EveryControlIsReachableWithTheTabKey)
 {
     auto traverser = editor->getCanvas().createKeyboardFocusTraverser();
     const auto reachable = traverser->getAllComponents (&editor->getCanvas());
-    const auto reaches = [&] (const juce::String& id) {
-        return std::any_of (reachable.begin(), reachable.end(), [&] (auto* c) { return c->getComponentID() == id; });
-    };
+    const auto reaches = [&] (const juce::String& id)
+    { return std::any_of (reachable.begin(), reachable.end(), [&] (auto* c) { return c->getComponentID() == id; }); };
 
     for (const auto& knob : layout::knobs)
         EXPECT_TRUE (reaches (asString (knob.parameterId))) << knob.parameterId;
@@ -265,14 +272,14 @@ TEST_F (EditorTest, EveryControlIsReachableWithTheTabKey)
 
 TEST (EditorLifetime, OpeningAndClosingTwentyTimesLeavesNothingBehind)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::SharedResourcePointer<grumvale::EmbeddedFont> face;
     const int fontHolders = face.getReferenceCount();
 
     for (int round = 0; round < 20; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (dynamic_cast<GrumvaleAudioProcessorEditor*> (editor.get()), nullptr);
+        ASSERT_NE (dynamic_cast<grumvale::GrumvaleAudioProcessorEditor*> (editor.get()), nullptr);
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
         editor->createComponentSnapshot (editor->getLocalBounds());
     }

@@ -21,7 +21,7 @@ constexpr float pi = juce::MathConstants<float>::pi;
 constexpr int size = 108;
 const juce::Point<float> centre { 54.0f, 54.0f };
 
-// Engines as the visualisers find them in the processor; none of them runs here.
+// Engines as the visualizers find them in the processor; none of them runs here.
 struct Engines
 {
     Engines()
@@ -39,7 +39,7 @@ struct Engines
         }
     }
 
-    GrumvaleAudioProcessor processor;  // at 1x: one ring sample per point
+    grumvale::GrumvaleAudioProcessor processor; // at 1x: one ring sample per point
     grumvale::WobblerEngine wobbler;
     grumvale::RumblerEngine rumbler;
     grumvale::ShakerEngine shaker;
@@ -82,7 +82,7 @@ std::unique_ptr<grumvale::EngineVisualizer> bassStack (bool withEngine, float mi
 }
 
 // Drawn at twice the size, where a line of 1 px on integer coordinates covers
-// whole pixels; two ticks, as the scope emblems read their rings on every second one.
+// whole pixels; two ticks, as the scope visualizers read their rings on every second one.
 constexpr float scale = 2.0f;
 
 juce::Image drawn (grumvale::EngineVisualizer& v)
@@ -93,10 +93,7 @@ juce::Image drawn (grumvale::EngineVisualizer& v)
     return rendering::render (v, scale);
 }
 
-int alphaAt (const juce::Image& image, juce::Point<float> p)
-{
-    return rendering::alphaNear (image, p * scale);
-}
+int alphaAt (const juce::Image& image, juce::Point<float> p) { return rendering::alphaNear (image, p * scale); }
 
 constexpr juce::uint32 halfWhite = 0x80ffffff;
 } // namespace
@@ -111,41 +108,86 @@ TEST (EngineVisualizers, IdleAndMovingFigures)
         const char* name;
         std::function<std::unique_ptr<grumvale::EngineVisualizer>()> make;
         std::vector<P> lit, empty;
-        juce::uint32 strongest;  // the most opaque pixel, ARGB
-        float reach = 0.0f;      // farthest drawn pixel from the centre, 0: not checked
+        juce::uint32 strongest; // the most opaque pixel, ARGB
+        float reach = 0.0f;     // farthest drawn pixel from the centre, 0: not checked
     };
 
     // Wobbler: legs from (24, 80) to the apex over x 54, 0.6 w wide and 0.52 w tall.
     // Rumbler: the dome's chord lies r above the bottom edge at y 104.
     const Case cases[] = {
-        { "Wobbler at mix 0: an open triangle, apex up", [&] { return lfo<grumvale::WobblerVisualizer> (&e.wobbler, 0.0f, 0.0f); },
-          { P (54, 28), P (39, 54), P (69, 54) }, { P (54, 80), P (54, 54) }, halfWhite },
-        { "Wobbler at phase 0: the apex on the base line", [&] { return lfo<grumvale::WobblerVisualizer> (&e.wobbler, 100.0f, 0.0f); },
-          { P (30, 80), P (54, 80), P (78, 80) }, { P (54, 28), P (39, 54) }, 0xffffffff },
-        { "Wobbler without an engine", [] { return lfo<grumvale::WobblerVisualizer, grumvale::WobblerEngine> (nullptr, 100.0f, 0.0f); },
-          {}, { P (54, 28), P (54, 80) }, 0 },
-        { "Shaker at mix 0: the vertex on the centre line", [&] { return lfo<grumvale::ShakerVisualizer> (&e.shaker, 0.0f, pi / 2); },
-          { P (54, 26), P (54, 54), P (54, 82) }, { P (94, 54), P (14, 54) }, halfWhite },
-        { "Shaker at phase pi/2: the vertex 0.4 w right", [&] { return lfo<grumvale::ShakerVisualizer> (&e.shaker, 100.0f, pi / 2); },
-          { P (94, 54), P (74, 39), P (74, 69), P (54, 54) }, { P (14, 54), P (34, 54) }, 0xffffffff },
-        { "Rumbler at mix 0: a dome 0.776 w wide", [&] { return lfo<grumvale::RumblerVisualizer> (&e.rumbler, 0.0f, 3 * pi / 2); },
-          { P (54, 26.4f), P (26.6f, 37.8f), P (81.4f, 37.8f) }, { P (54, 80), P (54, 54), P (10, 64) }, halfWhite },
-        { "Rumbler at phase 3pi/2: a dome 0.5 w wide", [&] { return lfo<grumvale::RumblerVisualizer> (&e.rumbler, 100.0f, 3 * pi / 2); },
-          { P (54, 54), P (29, 77), P (79, 77), P (36.3f, 61.3f) }, { P (54, 26.4f), P (21, 77), P (87, 77) }, 0xffffffff },
-        { "Sub Engine at mix 0: a plain circle of 0.2 w", [] { return sub (true, 0.0f); },
-          { P (74, 54), P (54, 34), P (34, 54), P (54, 74) }, { P (54, 54), P (82, 54) }, halfWhite, 20.5f },
-        { "Sub Engine at full scale: the rim at 1.4 r", [] { return sub (true, 100.0f); },
-          {}, { P (54, 54), P (34, 54), P (74, 54) }, 0xffffffff, 28.5f },
-        { "Sub Engine without an engine: the bare circle", [] { return sub (false, 100.0f); },
-          { P (74, 54), P (34, 54) }, { P (54, 54) }, 0xffffffff, 20.5f },
-        { "Bass Stack \"-1\": input and one-octave lanes", [] { return bassStack (true, 0.0f, 0); },
-          { P (10, 29), P (98, 29), P (54, 54) }, { P (54, 79) }, halfWhite },
-        { "Bass Stack \"-2\": input and two-octave lanes", [] { return bassStack (true, 100.0f, 1); },
-          { P (54, 29), P (54, 79) }, { P (54, 54) }, 0xffffffff },
-        { "Bass Stack \"-1 & -2\": all three lanes", [] { return bassStack (true, 100.0f, 2); },
-          { P (54, 29), P (54, 54), P (54, 79) }, { P (54, 40), P (54, 66) }, 0xffffffff },
-        { "Bass Stack without an engine: grey lanes", [] { return bassStack (false, 100.0f, 2); },
-          { P (54, 29), P (54, 54), P (54, 79) }, {}, 0x80808080 },
+        { "Wobbler at mix 0: an open triangle, apex up",
+          [&] { return lfo<grumvale::WobblerVisualizer> (&e.wobbler, 0.0f, 0.0f); },
+          { P (54, 28), P (39, 54), P (69, 54) },
+          { P (54, 80), P (54, 54) },
+          halfWhite },
+        { "Wobbler at phase 0: the apex on the base line",
+          [&] { return lfo<grumvale::WobblerVisualizer> (&e.wobbler, 100.0f, 0.0f); },
+          { P (30, 80), P (54, 80), P (78, 80) },
+          { P (54, 28), P (39, 54) },
+          0xffffffff },
+        { "Wobbler without an engine",
+          [] { return lfo<grumvale::WobblerVisualizer, grumvale::WobblerEngine> (nullptr, 100.0f, 0.0f); },
+          {},
+          { P (54, 28), P (54, 80) },
+          0 },
+        { "Shaker at mix 0: the vertex on the centre line",
+          [&] { return lfo<grumvale::ShakerVisualizer> (&e.shaker, 0.0f, pi / 2); },
+          { P (54, 26), P (54, 54), P (54, 82) },
+          { P (94, 54), P (14, 54) },
+          halfWhite },
+        { "Shaker at phase pi/2: the vertex 0.4 w right",
+          [&] { return lfo<grumvale::ShakerVisualizer> (&e.shaker, 100.0f, pi / 2); },
+          { P (94, 54), P (74, 39), P (74, 69), P (54, 54) },
+          { P (14, 54), P (34, 54) },
+          0xffffffff },
+        { "Rumbler at mix 0: a dome 0.776 w wide",
+          [&] { return lfo<grumvale::RumblerVisualizer> (&e.rumbler, 0.0f, 3 * pi / 2); },
+          { P (54, 26.4f), P (26.6f, 37.8f), P (81.4f, 37.8f) },
+          { P (54, 80), P (54, 54), P (10, 64) },
+          halfWhite },
+        { "Rumbler at phase 3pi/2: a dome 0.5 w wide",
+          [&] { return lfo<grumvale::RumblerVisualizer> (&e.rumbler, 100.0f, 3 * pi / 2); },
+          { P (54, 54), P (29, 77), P (79, 77), P (36.3f, 61.3f) },
+          { P (54, 26.4f), P (21, 77), P (87, 77) },
+          0xffffffff },
+        { "Sub Engine at mix 0: a plain circle of 0.2 w",
+          [] { return sub (true, 0.0f); },
+          { P (74, 54), P (54, 34), P (34, 54), P (54, 74) },
+          { P (54, 54), P (82, 54) },
+          halfWhite,
+          20.5f },
+        { "Sub Engine at full scale: the rim at 1.4 r",
+          [] { return sub (true, 100.0f); },
+          {},
+          { P (54, 54), P (34, 54), P (74, 54) },
+          0xffffffff,
+          28.5f },
+        { "Sub Engine without an engine: the bare circle",
+          [] { return sub (false, 100.0f); },
+          { P (74, 54), P (34, 54) },
+          { P (54, 54) },
+          0xffffffff,
+          20.5f },
+        { "Bass Stack \"-1\": input and one-octave lanes",
+          [] { return bassStack (true, 0.0f, 0); },
+          { P (10, 29), P (98, 29), P (54, 54) },
+          { P (54, 79) },
+          halfWhite },
+        { "Bass Stack \"-2\": input and two-octave lanes",
+          [] { return bassStack (true, 100.0f, 1); },
+          { P (54, 29), P (54, 79) },
+          { P (54, 54) },
+          0xffffffff },
+        { "Bass Stack \"-1 & -2\": all three lanes",
+          [] { return bassStack (true, 100.0f, 2); },
+          { P (54, 29), P (54, 54), P (54, 79) },
+          { P (54, 40), P (54, 66) },
+          0xffffffff },
+        { "Bass Stack without an engine: grey lanes",
+          [] { return bassStack (false, 100.0f, 2); },
+          { P (54, 29), P (54, 54), P (54, 79) },
+          {},
+          0x80808080 },
     };
 
     for (const auto& c : cases)
@@ -228,7 +270,7 @@ TEST (EngineVisualizers, LfoFiguresRepaintWhenThePhaseMovesUnlessTheyRest)
     EXPECT_FALSE (v.tick()) << "the resting pose ignores the phase";
 }
 
-TEST (EngineVisualizers, HiddenEmblemsStopTheirTimersAndReadNothing)
+TEST (EngineVisualizers, HiddenVisualizersStopTheirTimersAndReadNothing)
 {
     rendering::OnScreen screen;
     grumvale::WobblerEngine engine;
@@ -239,13 +281,13 @@ TEST (EngineVisualizers, HiddenEmblemsStopTheirTimersAndReadNothing)
     screen.show (v);
     EXPECT_TRUE (v.isAnimating());
 
-    engine.lfoPhase = 0.0f;  // apex on the base line
+    engine.lfoPhase = 0.0f; // apex on the base line
     v.timerCallback();
     const auto flat = rendering::render (v);
 
-    v.setVisible (false);  // a page other than 1
+    v.setVisible (false); // a page other than 1
     EXPECT_FALSE (v.isAnimating());
-    engine.lfoPhase = pi;  // apex at the top
+    engine.lfoPhase = pi; // apex at the top
     v.timerCallback();
     EXPECT_TRUE (rendering::differingPixels (rendering::render (v), flat).empty());
 
@@ -253,7 +295,7 @@ TEST (EngineVisualizers, HiddenEmblemsStopTheirTimersAndReadNothing)
     v.timerCallback();
     EXPECT_GT (rendering::alphaNear (rendering::render (v), { 54, 28 }), 60);
 
-    screen.window.setVisible (false);  // a hidden parent
+    screen.window.setVisible (false); // a hidden parent
     engine.lfoPhase = 0.0f;
     v.timerCallback();
     EXPECT_GT (rendering::alphaNear (rendering::render (v), { 54, 28 }), 60);

@@ -48,7 +48,7 @@ public:
         label.hideEditor (! commit);
     }
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::RangedAudioParameter& parameter;
     juce::Component owner;
     HoverSlider knob;
@@ -61,11 +61,26 @@ public:
 TEST (ParseTypedNumber, AcceptsOnlyFiniteNumbersWithADigit)
 {
     const std::vector<std::pair<const char*, std::optional<double>>> cases {
-        { "12", 12.0 }, { " -30 ", -30.0 }, { "12 dB", 12.0 }, { "0.004", 0.004 }, { "+5", 5.0 }, { "1e9", 1e9 },
-        { "abc", std::nullopt }, { "", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt },
-        { "nan", std::nullopt }, { "inf", std::nullopt }, { "-inf", std::nullopt }, { "1e999", std::nullopt },
-        { "abc12", std::nullopt }, { "dB 3", std::nullopt }, { "e5", std::nullopt }, { "--3", std::nullopt },
-        { ".5", 0.5 }, { "-.5", -0.5 },
+        { "12", 12.0 },
+        { " -30 ", -30.0 },
+        { "12 dB", 12.0 },
+        { "0.004", 0.004 },
+        { "+5", 5.0 },
+        { "1e9", 1e9 },
+        { "abc", std::nullopt },
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { ".", std::nullopt },
+        { "nan", std::nullopt },
+        { "inf", std::nullopt },
+        { "-inf", std::nullopt },
+        { "1e999", std::nullopt },
+        { "abc12", std::nullopt },
+        { "dB 3", std::nullopt },
+        { "e5", std::nullopt },
+        { "--3", std::nullopt },
+        { ".5", 0.5 },
+        { "-.5", -0.5 },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (parseTypedNumber (text), expected) << '"' << text << '"';
@@ -76,10 +91,10 @@ TEST (HoverLabel, TypedEntriesSetTheValueOrLeaveItAlone)
     struct Case
     {
         const char* typed;
-        float expected;  // NAN: unchanged
+        float expected; // NAN: unchanged
     };
-    const Case cases[] = { { "12", 12.0f }, { "-30", -24.0f }, { "999", 24.0f }, { "7.5 dB", 7.5f },
-                           { "abc", NAN }, { "nan", NAN }, { "inf", NAN }, { "", NAN }, { "-", NAN } };
+    const Case cases[] = { { "12", 12.0f }, { "-30", -24.0f }, { "999", 24.0f }, { "7.5 dB", 7.5f }, { "abc", NAN },
+                           { "nan", NAN },  { "inf", NAN },    { "", NAN },      { "-", NAN } };
 
     for (const auto& c : cases)
     {
@@ -93,7 +108,8 @@ TEST (HoverLabel, TypedEntriesSetTheValueOrLeaveItAlone)
 
         const float expected = std::isnan (c.expected) ? 3.0f : c.expected;
         EXPECT_FLOAT_EQ (bound.plain(), expected);
-        EXPECT_EQ (bound.label.getText(), juce::String (expected, 2) + " dB") << "the label shows the value, not the typing";
+        EXPECT_EQ (bound.label.getText(), juce::String (expected, 2) + " dB")
+            << "the label shows the value, not the typing";
         EXPECT_FALSE (bound.label.isEditing());
         if (! std::isnan (c.expected))
         {
@@ -205,12 +221,13 @@ TEST (HoverControls, LabelShowsWhileTheKnobOrLabelIsHoveredAndWhileEditing)
 
 TEST (HoverSlider, DragFineDragWheelAndDoubleClickAreHostGestures)
 {
-    BoundKnob bound ("bassStackMix");  // 0 to 100 %, default 0
+    BoundKnob bound ("bassStackMix"); // 0 to 100 %, default 0
     auto& knob = bound.knob;
     const auto left = juce::ModifierKeys::leftButtonModifier;
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
-    const auto drag = [&] (float pixelsUp, juce::ModifierKeys mods) {
+    const auto drag = [&] (float pixelsUp, juce::ModifierKeys mods)
+    {
         knob.mouseDown (guitest::mouseEvent (knob, { 20, 100 }, mods));
         for (int step = 1; step <= 10; ++step)
             knob.mouseDrag (guitest::mouseEvent (knob, { 20, 100 - pixelsUp * (float) step / 10.0f }, mods));

@@ -14,9 +14,9 @@ juce::Image knobAt (float position)
 {
     SmallKnobLookAndFeel laf;
     juce::Slider slider;
-    return guitest::draw (42, 42, [&] (juce::Graphics& g) {
-        laf.drawRotarySlider (g, 0, 0, 42, 42, position, startAngle, endAngle, slider);
-    });
+    return guitest::draw (42, 42,
+                          [&] (juce::Graphics& g)
+                          { laf.drawRotarySlider (g, 0, 0, 42, 42, position, startAngle, endAngle, slider); });
 }
 
 // The ring spans 0.8 r to r; its middle is where a band shows for sure.
@@ -32,7 +32,7 @@ juce::Colour ringPixel (const juce::Image& image, float angle)
 TEST (SmallKnobLookAndFeel, MinimumShowsAShortArcAndNothingBeyondIt)
 {
     const auto image = knobAt (0.0f);
-    const float minimumArc = 2.0f / ringRadius;  // about 0.136 rad
+    const float minimumArc = 2.0f / ringRadius; // about 0.136 rad
 
     EXPECT_TRUE (guitest::isWhite (ringPixel (image, startAngle + 0.5f * minimumArc), 60));
     for (const float beyond : { 3.0f * minimumArc, 0.5f * pi, pi })
@@ -61,9 +61,13 @@ TEST (HorizontalSliderLookAndFeel, ThumbStaysInsideTheTrackAtBothEnds)
     slider.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
 
-    const auto at = [&] (float position) {
-        return guitest::draw (width, height, [&] (juce::Graphics& g) {
-            laf.drawLinearSlider (g, 0, 0, width, height, position, 0.0f, (float) width, juce::Slider::LinearHorizontal, slider);
+    const auto at = [&] (float position)
+    {
+        return guitest::draw (width, height,
+                              [&] (juce::Graphics& g)
+                              {
+            laf.drawLinearSlider (g, 0, 0, width, height, position, 0.0f, (float) width, juce::Slider::LinearHorizontal,
+                                  slider);
         });
     };
 
@@ -80,7 +84,8 @@ TEST (HorizontalSliderLookAndFeel, ThumbStaysInsideTheTrackAtBothEnds)
     EXPECT_FALSE (guitest::isTransparent (right.getPixelAt (width - 1, row)));
     EXPECT_TRUE (guitest::isTransparent (right.getPixelAt (width - 21, row)));
 
-    const auto vertical = guitest::draw (width, height, [&] (juce::Graphics& g) {
+    const auto vertical = guitest::draw (width, height,
+                                         [&] (juce::Graphics& g) {
         laf.drawLinearSlider (g, 0, 0, width, height, 50.0f, 0.0f, (float) width, juce::Slider::LinearVertical, slider);
     });
     for (int x = 0; x < width; ++x)
@@ -98,12 +103,17 @@ TEST (DropdownLookAndFeels, TicksSeparatorsAndFontSizes)
     juce::ComboBox box;
     EXPECT_NEAR (popup.getComboBoxFont (box).getHeight(), 11.76f, 1e-4f);
 
-    const auto item = [&] (juce::LookAndFeel& laf, bool separator, bool ticked) {
-        return guitest::draw (width, height, [&] (juce::Graphics& g) {
-            laf.drawPopupMenuItem (g, { 0, 0, width, height }, separator, true, false, ticked, false, {}, {}, nullptr, nullptr);
+    const auto item = [&] (juce::LookAndFeel& laf, bool separator, bool ticked)
+    {
+        return guitest::draw (width, height,
+                              [&] (juce::Graphics& g)
+                              {
+            laf.drawPopupMenuItem (g, { 0, 0, width, height }, separator, true, false, ticked, false, {}, {}, nullptr,
+                                   nullptr);
         });
     };
-    const auto darkPixelsInTickArea = [&] (const juce::Image& image) {
+    const auto darkPixelsInTickArea = [&] (const juce::Image& image)
+    {
         int count = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < height; ++x)
@@ -124,7 +134,8 @@ TEST (DropdownLookAndFeels, TicksSeparatorsAndFontSizes)
 
     const auto popupSeparator = item (popup, true, false);
     // A one-pixel line on a pixel boundary covers half of the two rows it straddles.
-    EXPECT_NEAR (popupSeparator.getPixelAt (100, middle - 1).getFloatAlpha() + popupSeparator.getPixelAt (100, middle).getFloatAlpha(),
+    EXPECT_NEAR (popupSeparator.getPixelAt (100, middle - 1).getFloatAlpha()
+                     + popupSeparator.getPixelAt (100, middle).getFloatAlpha(),
                  0.5f, 0.02f);
     EXPECT_TRUE (guitest::isTransparent (popupSeparator.getPixelAt (2, middle)));
     EXPECT_TRUE (guitest::isTransparent (popupSeparator.getPixelAt (width - 3, middle)));

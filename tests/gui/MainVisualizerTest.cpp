@@ -17,7 +17,7 @@ struct Display
     {
         display.setSize (311, height);
         bare.setSize (311, height);
-        display.setProcessor (&harness.processor);
+        display.setMetering (&harness.processor.getMetering());
     }
 
     void prepare() { harness.prepare (rate, block); }
@@ -97,7 +97,8 @@ TEST (MainVisualizer, WithoutAProcessorDrawsItsGridCaptionsAndBorderOnly)
     EXPECT_EQ (image.getPixelAt (0, 50), juce::Colour (0xff333333)) << "border";
     EXPECT_EQ (image.getPixelAt (310, 50), juce::Colour (0xff333333)) << "border";
 
-    const auto captionPixels = [&image] (int fromX, int toX) {
+    const auto captionPixels = [&image] (int fromX, int toX)
+    {
         int pixels = 0;
         for (int y = 92; y < 100; ++y)
             for (int x = fromX; x < toX; ++x)
@@ -114,7 +115,7 @@ TEST (MainVisualizer, WithoutAProcessorDrawsItsGridCaptionsAndBorderOnly)
 
     for (int x = 1; x < 310; ++x)
     {
-        const auto zeroDb = image.getPixelAt (x, 88);  // y = 103 - 103 / 7
+        const auto zeroDb = image.getPixelAt (x, 88); // y = 103 - 103 / 7
         ASSERT_TRUE (isGrey (zeroDb) && zeroDb.getRed() > 0x20) << x;
         ASSERT_TRUE (isGrey (image.getPixelAt (x, 30))) << "nothing but grey, " << x;
     }
@@ -127,7 +128,7 @@ TEST (MainVisualizer, InSilenceTheCurvesSinkToTheBottomEdgeAndThenRepaintNoMore)
     EXPECT_TRUE (d.feed (testsignals::noise (2, 4096, 0.25f)));
     EXPECT_FALSE (d.curvePixels().empty());
 
-    d.feed (silence (d.harness.processor.getLatencySamples() + 4096));  // the output comes later
+    d.feed (silence (d.harness.processor.getLatencySamples() + 4096)); // the output comes later
     for (int tick = 0; tick < 300; ++tick)
         d.display.tick();
 
@@ -170,7 +171,7 @@ TEST (MainVisualizer, TheRedCurveShowsOnlyWhenTheOutputDiffersByMoreThanATenthOf
     // equal the input, so every bin differs by exactly that gain.
     for (const auto c : { Case { 0.0f, false }, Case { 0.05f, false }, Case { 0.2f, true }, Case { -12.0f, true } })
     {
-        Display d (700);  // tall, so that 0.2 dB is two pixels
+        Display d (700); // tall, so that 0.2 dB is two pixels
         d.harness.setPlain ("mix", 0.0f);
         d.harness.setPlain ("output", c.outputGainDb);
         d.prepare();
@@ -191,7 +192,7 @@ TEST (MainVisualizer, ASteadySignalRepaintsOnlyOnce)
 {
     Display d;
     d.prepare();
-    const int warmUp = (d.harness.processor.getLatencySamples() / 1024 + 4) * 1024;  // whole periods
+    const int warmUp = (d.harness.processor.getLatencySamples() / 1024 + 4) * 1024; // whole periods
     d.harness.run (periodicTone (warmUp), block);
 
     EXPECT_TRUE (d.display.tick());

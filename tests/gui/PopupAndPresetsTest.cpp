@@ -18,12 +18,15 @@ using namespace grumvale;
 TEST (FormatParameterValue, UnitsFollowTheParameterId)
 {
     const std::vector<std::tuple<double, const char*, const char*>> cases {
-        { 100.0, "wobblerDepth", "100.00 %" }, { 0.004, "wobblerDepth", "0.00 %" }, { 1500.0, "lowFreq", "1.50 kHz" },
-        { 250.0, "attackTime", "250.00 ms" },   { 2500.0, "release", "2.50 s" },     { -70.0, "outputGain", "-inf dB" },
-        { -6.0, "input", "-6.00 dB" },          { 0.7, "delayPingPong", "On" },       { 0.2, "delayPingPong", "Off" },
-        { 3.0, "somethingElse", "3.00" },       { 1.5, "reverbTail", "1.50 s" },       { 0.5, "delayFeedback", "0.50" },
-        { -0.001, "shakerMix", "0.00 %" },     { -6.0, "wobblerIn", "-6.00 dB" },    { 2.0, "bassStackOut", "2.00 dB" },
-        { 3.0, "shakerRate", "3.00 Hz" },      { 15.0, "subEngineSpd", "15.00 ms" },  { 60.0, "subEngineFollow", "60.00 %" },
+        { 100.0, "wobblerDepth", "100.00 %" }, { 0.004, "wobblerDepth", "0.00 %" },
+        { 1500.0, "lowFreq", "1.50 kHz" },     { 250.0, "attackTime", "250.00 ms" },
+        { 2500.0, "release", "2.50 s" },       { -70.0, "outputGain", "-inf dB" },
+        { -6.0, "input", "-6.00 dB" },         { 0.7, "delayPingPong", "On" },
+        { 0.2, "delayPingPong", "Off" },       { 3.0, "somethingElse", "3.00" },
+        { 1.5, "reverbTail", "1.50 s" },       { 0.5, "delayFeedback", "0.50" },
+        { -0.001, "shakerMix", "0.00 %" },     { -6.0, "wobblerIn", "-6.00 dB" },
+        { 2.0, "bassStackOut", "2.00 dB" },    { 3.0, "shakerRate", "3.00 Hz" },
+        { 15.0, "subEngineSpd", "15.00 ms" },  { 60.0, "subEngineFollow", "60.00 %" },
     };
     for (const auto& [value, id, text] : cases)
         EXPECT_EQ (formatParameterValue (value, id), text) << id << " " << value;
@@ -38,21 +41,46 @@ TEST (FxModulePopup, NamesAndRowsPerSlotAndPage)
         std::vector<std::pair<const char*, ControlKind>> rows;
     };
     const std::vector<Case> cases {
-        { -1, 1, "BASS STACK", { { "bassStackIn", ControlKind::slider }, { "bassStackOut", ControlKind::slider },
-                                 { "bassStackOct", ControlKind::dropdown }, { "bassStackMix", ControlKind::slider },
-                                 { "bassStackQuality", ControlKind::dropdown }, { "bassStackSolo", ControlKind::toggle } } },
-        { -2, 4, "SUB ENGINE", { { "subEngineIn", ControlKind::slider }, { "subEngineOut", ControlKind::slider },
-                                 { "subEngineSpd", ControlKind::slider }, { "subEngineMix", ControlKind::slider },
-                                 { "subEngineFollow", ControlKind::slider }, { "subEngineWave", ControlKind::dropdown },
-                                 { "subEngineQuality", ControlKind::dropdown }, { "subEngineSolo", ControlKind::toggle } } },
-        { 0, 1, "Wobbler", { { "wobblerIn", ControlKind::slider }, { "wobblerOut", ControlKind::slider },
-                             { "wobblerRate", ControlKind::slider }, { "wobblerMix", ControlKind::slider },
-                             { "wobblerDepth", ControlKind::slider }, { "wobblerMonoSplit", ControlKind::toggle },
-                             { "wobblerQuality", ControlKind::dropdown } } },
-        { 2, 1, "Shaker", { { "shakerIn", ControlKind::slider }, { "shakerOut", ControlKind::slider },
-                            { "shakerRate", ControlKind::slider }, { "shakerMix", ControlKind::slider },
-                            { "shakerDepth", ControlKind::slider }, { "shakerMonoSplit", ControlKind::toggle },
-                            { "shakerQuality", ControlKind::dropdown } } },
+        { -1,
+          1,
+          "BASS STACK",
+          { { "bassStackIn", ControlKind::slider },
+            { "bassStackOut", ControlKind::slider },
+            { "bassStackOct", ControlKind::dropdown },
+            { "bassStackMix", ControlKind::slider },
+            { "bassStackQuality", ControlKind::dropdown },
+            { "bassStackSolo", ControlKind::toggle } } },
+        { -2,
+          4,
+          "SUB ENGINE",
+          { { "subEngineIn", ControlKind::slider },
+            { "subEngineOut", ControlKind::slider },
+            { "subEngineSpd", ControlKind::slider },
+            { "subEngineMix", ControlKind::slider },
+            { "subEngineFollow", ControlKind::slider },
+            { "subEngineWave", ControlKind::dropdown },
+            { "subEngineQuality", ControlKind::dropdown },
+            { "subEngineSolo", ControlKind::toggle } } },
+        { 0,
+          1,
+          "Wobbler",
+          { { "wobblerIn", ControlKind::slider },
+            { "wobblerOut", ControlKind::slider },
+            { "wobblerRate", ControlKind::slider },
+            { "wobblerMix", ControlKind::slider },
+            { "wobblerDepth", ControlKind::slider },
+            { "wobblerMonoSplit", ControlKind::toggle },
+            { "wobblerQuality", ControlKind::dropdown } } },
+        { 2,
+          1,
+          "Shaker",
+          { { "shakerIn", ControlKind::slider },
+            { "shakerOut", ControlKind::slider },
+            { "shakerRate", ControlKind::slider },
+            { "shakerMix", ControlKind::slider },
+            { "shakerDepth", ControlKind::slider },
+            { "shakerMonoSplit", ControlKind::toggle },
+            { "shakerQuality", ControlKind::dropdown } } },
         { 0, 2, "Enhance", {} },
         { 0, 5, "Odd Sat", {} },
         { 2, 7, "Limit", {} },
@@ -85,7 +113,8 @@ TEST (PopupControls, SliderThumbTravelsInsideTheTrackAndTheTickShowsWhenOn)
     PopupParameterSlider slider;
     slider.setRange (0.0, 100.0);
     slider.setSize (194, 32);
-    const auto thumbCentreX = [&] (double value) {
+    const auto thumbCentreX = [&] (double value)
+    {
         slider.setValue (value);
         const auto image = slider.createComponentSnapshot (slider.getLocalBounds(), false);
         int first = -1, last = -1;
@@ -99,7 +128,8 @@ TEST (PopupControls, SliderThumbTravelsInsideTheTrackAndTheTickShowsWhenOn)
 
     PopupCheckbox box;
     box.setSize (194, 32);
-    const auto darkInside = [&] {
+    const auto darkInside = [&]
+    {
         const auto image = box.createComponentSnapshot (box.getLocalBounds(), false);
         int dark = 0;
         for (int y = 10; y < 22; ++y)
@@ -121,12 +151,14 @@ protected:
     {
         folder.getFile().createDirectory();
         processor.getPresetManager().setPresetFolder (folder.getFile());
-        editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
-        editor->getPrompts().confirmReplace = [this] (const juce::File& file, std::function<void()> replace) {
+        editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
+        editor->getPrompts().confirmReplace = [this] (const juce::File& file, std::function<void()> replace)
+        {
             askedAbout = file;
             pendingReplace = std::move (replace);
         };
-        editor->getPrompts().reportProblem = [this] (const juce::String&, const juce::String& message) { problems.add (message); };
+        editor->getPrompts().reportProblem = [this] (const juce::String&, const juce::String& message)
+        { problems.add (message); };
     }
 
     void TearDown() override
@@ -148,8 +180,8 @@ protected:
     float plain (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
     juce::TemporaryFile folder;
-    GrumvaleAudioProcessor processor;
-    std::unique_ptr<GrumvaleAudioProcessorEditor> editor;
+    grumvale::GrumvaleAudioProcessor processor;
+    std::unique_ptr<grumvale::GrumvaleAudioProcessorEditor> editor;
     juce::File askedAbout;
     std::function<void()> pendingReplace;
     juce::StringArray problems;
@@ -242,7 +274,9 @@ TEST_F (EditorWithPresets, PopupRowsEditParametersAndFollowTheHost)
 
 TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
 {
-    folder.getFile().getChildFile ("My Bass.grmv").replaceWithText ("<PARAMS><PARAM id=\"mix\" value=\"12\"/></PARAMS>");
+    folder.getFile()
+        .getChildFile ("My Bass.grmv")
+        .replaceWithText ("<PARAMS><PARAM id=\"mix\" value=\"12\"/></PARAMS>");
     auto& box = editor->getPresetBar().getPresetBox();
     EXPECT_EQ (box.getText(), "Default") << "a fresh instance is on the defaults";
 
@@ -272,8 +306,9 @@ TEST_F (EditorWithPresets, PresetBoxListsFactoryThenUserPresetsAndLoadsThem)
 TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
 {
     const auto factory = processor.getPresetManager().getFactoryPresetNames();
-    const auto reopen = [this] (const juce::MemoryBlock& state) {
-        auto restored = std::make_unique<GrumvaleAudioProcessor>();
+    const auto reopen = [this] (const juce::MemoryBlock& state)
+    {
+        auto restored = std::make_unique<grumvale::GrumvaleAudioProcessor>();
         restored->setStateInformation (state.getData(), (int) state.getSize());
         restored->getPresetManager().setPresetFolder (folder.getFile());
         return restored;
@@ -285,7 +320,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     processor.getStateInformation (saved);
 
     auto restored = reopen (saved);
-    auto window = std::make_unique<GrumvaleAudioProcessorEditor> (*restored);
+    auto window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*restored);
     const auto shownName = [&window] { return window->getPresetBar().getPresetBox().getText(); };
     EXPECT_EQ (shownName(), factory[2]);
 
@@ -298,7 +333,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     restored->getStateInformation (moved);
     window.reset();
     auto movedSession = reopen (moved);
-    window = std::make_unique<GrumvaleAudioProcessorEditor> (*movedSession);
+    window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*movedSession);
     EXPECT_EQ (shownName(), factory[2] + " *") << "the mark is kept with the session";
 
     dynamic_cast<juce::Button&> (*window->getCanvas().findChildWithID ("nextPreset")).onClick();
@@ -310,7 +345,7 @@ TEST_F (EditorWithPresets, ThePresetNameAndItsChangeMarkComeBackWithTheSession)
     juce::MemoryBlock olderState;
     juce::AudioProcessor::copyXmlToBinary (*older, olderState);
     auto olderSession = reopen (olderState);
-    window = std::make_unique<GrumvaleAudioProcessorEditor> (*olderSession);
+    window = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (*olderSession);
     EXPECT_EQ (shownName(), "Default");
 }
 
@@ -411,7 +446,7 @@ TEST_F (EditorWithPresets, TheTwoSettingsSlotsSwitchCopyAndComeBackWithTheSessio
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
     auto& restoredSlots = restored.getSettingsSlots();
     EXPECT_EQ (restoredSlots.getActive(), grumvale::SettingsSlots::a);
@@ -465,9 +500,10 @@ TEST_F (EditorWithPresets, ResetRestoresEveryDefaultAndThePageOneControls)
     choose (MainMenu::resetItem);
 
     for (int i = 0; i < numParameters; ++i)
-        EXPECT_FLOAT_EQ (plain (parameterIdString (i)), parameterTable[(size_t) i].defaultValue) << parameterIdString (i);
+        EXPECT_FLOAT_EQ (plain (parameterIdString (i)), parameterTable[(size_t) i].defaultValue)
+            << parameterIdString (i);
     EXPECT_TRUE (child ("wobblerMix").isVisible());
-    EXPECT_TRUE (child ("emblem2").isVisible());
+    EXPECT_TRUE (child ("visualizer2").isVisible());
     EXPECT_EQ (editor->getShownPage(), 1);
     EXPECT_EQ (editor->getPresetBar().getPresetBox().getText(), "Default");
     EXPECT_EQ (dynamic_cast<juce::Label&> (child ("bassStackInLabel")).getText(), "0.00 dB");
@@ -481,7 +517,8 @@ namespace
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* nameToSet, const std::optional<juce::String>& value) : name (nameToSet)
+    ScopedEnvironment (const char* nameToSet, const std::optional<juce::String>& value)
+        : name (nameToSet)
     {
         const char* current = std::getenv (name);
         wasSet = current != nullptr;
@@ -546,8 +583,9 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
     processor.setStateInformation (damaged, (int) sizeof (damaged));
     EXPECT_EQ (plain ("mix"), 20.0f);
 
-    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
-    editor->getPrompts().reportProblem = [this] (const juce::String& title, const juce::String&) { problems.add (title); };
+    editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
+    editor->getPrompts().reportProblem = [this] (const juce::String& title, const juce::String&)
+    { problems.add (title); };
     editor->timerCallback();
     editor->timerCallback();
     EXPECT_EQ (problems, juce::StringArray ("Session Not Restored"));
@@ -563,22 +601,22 @@ TEST_F (EditorWithPresets, AnUnreadableSessionIsReportedOnce)
 TEST_F (EditorWithPresets, ALaterGrumvalesSessionOrPresetIsReportedOnce)
 {
     editor.reset();
-    GrumvaleAudioProcessor later;
+    grumvale::GrumvaleAudioProcessor later;
     auto* mix = later.parameters.getParameter ("subEngineMix");
     mix->setValueNotifyingHost (mix->convertTo0to1 (35.0f));
     const auto blob = laterformat::stateBlob (later, "3");
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (plain ("subEngineMix"), 35.0f);
 
-    editor = std::make_unique<GrumvaleAudioProcessorEditor> (processor);
+    editor = std::make_unique<grumvale::GrumvaleAudioProcessorEditor> (processor);
     juce::StringArray messages;
-    editor->getPrompts().reportProblem = [&] (const juce::String& title, const juce::String& message) {
-        messages.add (title + ": " + message);
-    };
+    editor->getPrompts().reportProblem = [&] (const juce::String& title, const juce::String& message)
+    { messages.add (title + ": " + message); };
     editor->timerCallback();
     editor->timerCallback();
     ASSERT_EQ (messages.size(), 1);
-    EXPECT_TRUE (messages[0].startsWith ("Saved by a Newer Grumvale: This session was saved by a newer version")) << messages[0];
+    EXPECT_TRUE (messages[0].startsWith ("Saved by a Newer Grumvale: This session was saved by a newer version"))
+        << messages[0];
 
     const auto file = laterformat::presetFile (later, folder.getFile().getChildFile ("From Tomorrow.grmv"), "3");
     editor->getPresetBar().loadChosenFile (file);

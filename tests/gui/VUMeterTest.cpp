@@ -5,13 +5,10 @@
 
 namespace
 {
-constexpr int meterHeight = 252;  // the window's meters: a step of 12 px per segment
+constexpr int meterHeight = 252; // the window's meters: a step of 12 px per segment
 
 // Segment i of a 252 px meter covers rows 240 - 12i to 245 - 12i.
-juce::Colour segmentColour (const juce::Image& image, int segment)
-{
-    return image.getPixelAt (5, 242 - 12 * segment);
-}
+juce::Colour segmentColour (const juce::Image& image, int segment) { return image.getPixelAt (5, 242 - 12 * segment); }
 
 struct Meter
 {
@@ -155,8 +152,15 @@ TEST (AnimationClock, OneTimerStepsEachVisibleDisplayAtItsOwnInterval)
 {
     struct Counting : grumvale::AnimatedComponent
     {
-        explicit Counting (int intervalMs) : AnimatedComponent (intervalMs) {}
-        bool tick() override { ++steps; return false; }
+        explicit Counting (int intervalMs)
+            : AnimatedComponent (intervalMs)
+        {
+        }
+        bool tick() override
+        {
+            ++steps;
+            return false;
+        }
         int steps = 0;
     };
 

@@ -11,7 +11,7 @@ using Values = std::vector<float>;
 // Every parameter as the window leaves it after loading a factory preset.
 Values loadedInTheWindow (int preset)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     EXPECT_TRUE (processor.getPresetManager().loadFactoryPreset (preset));
     Values values;
     for (int i = 0; i < grumvale::numParameters; ++i)
@@ -52,7 +52,7 @@ Values heldBy (juce::AudioPluginInstance& instance, Format format)
 TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
 {
     juce::StringArray factoryNames;
-    for (const auto& preset : PresetManager::factoryPresets())
+    for (const auto& preset : grumvale::PresetManager::factoryPresets())
         factoryNames.add (preset.name);
     ASSERT_EQ (factoryNames.size(), 13);
 
@@ -67,7 +67,9 @@ TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
         for (int program = 0; program < instance->getNumPrograms(); ++program)
             offered.add (instance->getProgramName (program));
         if (format == Format::vst3)
+        {
             EXPECT_EQ (offered, factoryNames);
+        }
         ASSERT_EQ (offered.size(), factoryNames.size());
 
         // From the last to the first, so that each load moves what the one before set.
@@ -100,7 +102,8 @@ TEST (HostPresets, Vst3UnitsGroupTheParametersByEngineWithoutMovingThem)
     {
         const auto& parameter = pluginhost::parameter (*instance, i);
         EXPECT_EQ (parameter.getName (100), grumvale::toString (grumvale::parameterTable[(size_t) i].name));
-        EXPECT_EQ (groupOf[&parameter], grumvale::toString (grumvale::parameterGroup (i).name)) << grumvale::parameterIdString (i);
+        EXPECT_EQ (groupOf[&parameter], grumvale::toString (grumvale::parameterGroup (i).name))
+            << grumvale::parameterIdString (i);
     }
     EXPECT_EQ (groupOf[&pluginhost::parameter (*instance, grumvale::indexOf ("subEngineFollow"))], "Sub Engine");
     EXPECT_EQ (groupOf[&pluginhost::parameter (*instance, grumvale::indexOf ("mix"))], "Global");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "render/PluginHost.h"
 
 #include <gtest/gtest.h>

@@ -119,7 +119,7 @@ TEST (HostedPlugin, ReportsTheSameLatencyAsTheProcessorForEachOversamplingSettin
             setPlain (*instance, "oversample", (float) order);
             pluginhost::prepare (*instance, rate, 512);
 
-            GrumvaleAudioProcessor local;
+            grumvale::GrumvaleAudioProcessor local;
             local.parameters.getParameter ("oversample")->setValueNotifyingHost (order / 3.0f);
             local.setRateAndBufferSizeDetails (rate, 512);
             local.prepareToPlay (rate, 512);
@@ -206,7 +206,9 @@ TEST (HostedPlugin, OpensAndClosesItsWindowWhileAudioRuns)
 
     std::atomic<bool> running { true };
     std::atomic<int> nonFinite { 0 };
-    std::thread audio ([&] {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         juce::Random random (3);

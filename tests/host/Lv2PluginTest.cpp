@@ -1,7 +1,6 @@
 #include "host/HostedInstance.h"
 #include "support/Signals.h"
 
-
 // The LV2 bundle against the VST3 one: both wrap the same processor, so a
 // host must meet the same plug-in in either.
 namespace
@@ -12,7 +11,10 @@ using pluginhost::Format;
 
 juce::String asString (std::string_view text) { return juce::String (std::string (text)); }
 
-float plainText (juce::AudioProcessorParameter& p, float normalised) { return p.getText (normalised, 100).getFloatValue(); }
+float plainText (juce::AudioProcessorParameter& p, float normalised)
+{
+    return p.getText (normalised, 100).getFloatValue();
+}
 } // namespace
 
 TEST (Lv2Plugin, IdentifiesItselfAndAddsOnlyTheHostsBypass)
@@ -142,9 +144,18 @@ TEST (Lv2Plugin, RendersWhatTheVst3RendersAfterLatency)
     };
     const Case cases[] = {
         { "defaults", {} },
-        { "every engine", { { "bassStackMix", 60 }, { "bassStackOct", 2 }, { "subEngineMix", 40 }, { "subEngineWave", 3 },
-                            { "wobblerMix", 50 }, { "rumblerMix", 50 }, { "shakerMix", 50 }, { "mix", 70 }, { "phase", 1 } } },
-        { "every engine, 2x", { { "bassStackMix", 60 }, { "subEngineMix", 40 }, { "shakerMix", 50 }, { "oversample", 1 } } },
+        { "every engine",
+          { { "bassStackMix", 60 },
+            { "bassStackOct", 2 },
+            { "subEngineMix", 40 },
+            { "subEngineWave", 3 },
+            { "wobblerMix", 50 },
+            { "rumblerMix", 50 },
+            { "shakerMix", 50 },
+            { "mix", 70 },
+            { "phase", 1 } } },
+        { "every engine, 2x",
+          { { "bassStackMix", 60 }, { "subEngineMix", 40 }, { "shakerMix", 50 }, { "oversample", 1 } } },
         { "own bypass", { { "bassStackMix", 100 }, { "bypass", 1 } } },
     };
 
@@ -165,7 +176,8 @@ TEST (Lv2Plugin, RendersWhatTheVst3RendersAfterLatency)
         EXPECT_GT (summaries[0].rms, 0.0);
         const int length = input.getNumSamples() - settled;
         EXPECT_LE (testsignals::maxAbsDifference (testsignals::slice (outputs[1], settled, length),
-                                                  testsignals::slice (outputs[0], settled, length)), 1e-6f);
+                                                  testsignals::slice (outputs[0], settled, length)),
+                   1e-6f);
     }
 }
 

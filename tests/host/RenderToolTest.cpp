@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "render/PluginHost.h"
 #include "support/Signals.h"
 
@@ -21,8 +21,8 @@ struct RunResult
 RunResult runRender (const juce::StringArray& extraArgs, pluginhost::Format format = pluginhost::Format::vst3)
 {
     const bool lv2 = format == pluginhost::Format::lv2;
-    juce::StringArray args { renderTool.getFullPathName(), "--format", lv2 ? "lv2" : "vst3",
-                             "--plugin", (lv2 ? lv2Bundle : bundle).getFullPathName() };
+    juce::StringArray args { renderTool.getFullPathName(), "--format", lv2 ? "lv2" : "vst3", "--plugin",
+                             (lv2 ? lv2Bundle : bundle).getFullPathName() };
     args.addArray (extraArgs);
 
     juce::ChildProcess process;
@@ -64,7 +64,8 @@ protected:
         auto stream = file.createInputStream();
         if (stream == nullptr)
             return {};
-        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            juce::WavAudioFormat().createReaderFor (stream.release(), true));
         if (reader == nullptr)
             return {};
         juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -72,10 +73,12 @@ protected:
         return audio;
     }
 
-    juce::File writePreset (const juce::String& name, const juce::String& params, const juce::String& rootAttributes = {})
+    juce::File writePreset (const juce::String& name, const juce::String& params,
+                            const juce::String& rootAttributes = {})
     {
         auto file = directory.getChildFile (name);
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS" + rootAttributes + ">" + params + "</PARAMS>");
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS" + rootAttributes + ">" + params
+                              + "</PARAMS>");
         return file;
     }
 
@@ -137,16 +140,33 @@ TEST_F (RenderTool, RejectsBadRequestsWithAMessageAndWritesNothing)
     };
 
     const Case cases[] = {
-        { "missing input", { directory.getChildFile ("nope.wav").getFullPathName(), output.getFullPathName() }, "not found" },
+        { "missing input",
+          { directory.getChildFile ("nope.wav").getFullPathName(), output.getFullPathName() },
+          "not found" },
         { "not a WAV", { textFile.getFullPathName(), output.getFullPathName() }, "not a readable WAV" },
-        { "unknown ID", { "--set", "wobble=3", input.getFullPathName(), output.getFullPathName() }, "unknown parameter" },
-        { "out of range", { "--set", "mix=150", input.getFullPathName(), output.getFullPathName() }, "outside its range" },
-        { "choice not whole", { "--set", "oversample=1.5", input.getFullPathName(), output.getFullPathName() }, "outside its range" },
-        { "not a number", { "--set", "mix=loud", input.getFullPathName(), output.getFullPathName() }, "not a finite number" },
-        { "unknown format", { "--format", "au", input.getFullPathName(), output.getFullPathName() }, "--format expects" },
-        { "LV2 and a VST3 state", { "--format", "lv2", "--state", emptyState.getFullPathName(), input.getFullPathName(), output.getFullPathName() }, "only with --format vst3" },
+        { "unknown ID",
+          { "--set", "wobble=3", input.getFullPathName(), output.getFullPathName() },
+          "unknown parameter" },
+        { "out of range",
+          { "--set", "mix=150", input.getFullPathName(), output.getFullPathName() },
+          "outside its range" },
+        { "choice not whole",
+          { "--set", "oversample=1.5", input.getFullPathName(), output.getFullPathName() },
+          "outside its range" },
+        { "not a number",
+          { "--set", "mix=loud", input.getFullPathName(), output.getFullPathName() },
+          "not a finite number" },
+        { "unknown format",
+          { "--format", "au", input.getFullPathName(), output.getFullPathName() },
+          "--format expects" },
+        { "LV2 and a VST3 state",
+          { "--format", "lv2", "--state", emptyState.getFullPathName(), input.getFullPathName(),
+            output.getFullPathName() },
+          "only with --format vst3" },
         { "list and files", { "--list", input.getFullPathName(), output.getFullPathName() }, "takes no WAV" },
-        { "missing state", { "--state", emptyState.getFullPathName(), input.getFullPathName(), output.getFullPathName() }, "cannot read state" },
+        { "missing state",
+          { "--state", emptyState.getFullPathName(), input.getFullPathName(), output.getFullPathName() },
+          "cannot read state" },
         { "bad block", { "--block", "0", input.getFullPathName(), output.getFullPathName() }, "--block" },
         { "no output", { input.getFullPathName() }, "expected an input and an output" },
     };
@@ -174,8 +194,8 @@ TEST_F (RenderTool, AppliesASavedStateBlob)
     const auto stateFile = directory.getChildFile ("quiet.state");
     ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
 
-    const auto result = runRender ({ "--state", stateFile.getFullPathName(), input.getFullPathName(),
-                                     output.getFullPathName() });
+    const auto result = runRender (
+        { "--state", stateFile.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     auto stream = output.createInputStream();
@@ -193,9 +213,9 @@ TEST_F (RenderTool, APresetRendersWhatTheSameValuesGivenOneByOneRender)
     // A preset that does not name subEngineFollow is one from before it and
     // plays a constant voice, where --set leaves the default: this one names it.
     const std::pair<const char*, const char*> values[] = {
-        { "bassStackMix", "55" }, { "bassStackOct", "2" }, { "subEngineMix", "35.5" }, { "subEngineWave", "1" },
-        { "shakerMix", "40" },    { "oversample", "1" },   { "mix", "80" },           { "wobblerMonoSplit", "0" },
-        { "subEngineFollow", "60" },
+        { "bassStackMix", "55" }, { "bassStackOct", "2" },     { "subEngineMix", "35.5" },
+        { "subEngineWave", "1" }, { "shakerMix", "40" },       { "oversample", "1" },
+        { "mix", "80" },          { "wobblerMonoSplit", "0" }, { "subEngineFollow", "60" },
     };
     juce::String params;
     juce::StringArray sets;
@@ -227,7 +247,8 @@ TEST_F (RenderTool, APresetRendersWhatTheSameValuesGivenOneByOneRender)
         const int from = format == pluginhost::Format::lv2 ? 48000 / 4 : 0;
         const int length = bySet.getNumSamples() - from;
         EXPECT_LE (testsignals::maxAbsDifference (testsignals::slice (byPreset, from, length),
-                                                  testsignals::slice (bySet, from, length)), 1e-6f);
+                                                  testsignals::slice (bySet, from, length)),
+                   1e-6f);
     }
 }
 
@@ -242,7 +263,8 @@ TEST_F (RenderTool, RefusesPresetsTheWindowWouldQuietlyRepair)
     };
 
     const Case cases[] = {
-        { "unknown ID", R"(<PARAM id="mix" value="50"/><PARAM id="wobble" value="3"/>)", "unknown parameter ID \"wobble\"" },
+        { "unknown ID", R"(<PARAM id="mix" value="50"/><PARAM id="wobble" value="3"/>)",
+          "unknown parameter ID \"wobble\"" },
         { "duplicate ID", R"(<PARAM id="mix" value="50"/><PARAM id="mix" value="60"/>)", "mix appears twice" },
         { "NaN", R"(<PARAM id="mix" value="nan"/>)", "not a finite number" },
         { "infinity", R"(<PARAM id="input" value="inf"/>)", "not a finite number" },
@@ -261,7 +283,8 @@ TEST_F (RenderTool, RefusesPresetsTheWindowWouldQuietlyRepair)
     {
         SCOPED_TRACE (c.what);
         const auto preset = writePreset ("bad.grmv", c.params, c.rootAttributes);
-        const auto result = runRender ({ "--preset", preset.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
+        const auto result = runRender (
+            { "--preset", preset.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
         EXPECT_NE (result.exitCode, 0);
         EXPECT_TRUE (result.output.contains ("refused")) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
@@ -272,12 +295,13 @@ TEST_F (RenderTool, RefusesPresetsTheWindowWouldQuietlyRepair)
     const auto wrongRoot = directory.getChildFile ("root.grmv");
     wrongRoot.replaceWithText (R"(<SETTINGS><PARAM id="mix" value="5"/></SETTINGS>)");
     const auto wrongName = writePreset ("preset.xml", R"(<PARAM id="mix" value="5"/>)");
-    for (const auto& [file, message] : { std::pair { wrongRoot, "root element is <SETTINGS>" },
-                                         std::pair { wrongName, ".grmv" },
-                                         std::pair { directory.getChildFile ("gone.grmv"), "cannot be opened" } })
+    for (const auto& [file, message] :
+         { std::pair { wrongRoot, "root element is <SETTINGS>" }, std::pair { wrongName, ".grmv" },
+           std::pair { directory.getChildFile ("gone.grmv"), "cannot be opened" } })
     {
         SCOPED_TRACE (file.getFileName());
-        const auto result = runRender ({ "--preset", file.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
+        const auto result = runRender (
+            { "--preset", file.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
         EXPECT_NE (result.exitCode, 0);
         EXPECT_TRUE (result.output.contains (message)) << result.output;
         EXPECT_FALSE (output.exists());

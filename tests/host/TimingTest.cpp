@@ -48,8 +48,8 @@ TEST (Timing, AClickAtEveryMixComesOutOnceAtTheReportedLatency)
             const auto output = pluginhost::process (*instance, input, block);
 
             const float* left = output.getReadPointer (0);
-            const auto loudest = (int) (std::max_element (left, left + output.getNumSamples(), [] (float a, float b)
-                                                          { return std::abs (a) < std::abs (b); })
+            const auto loudest = (int) (std::max_element (left, left + output.getNumSamples(),
+                                                          [] (float a, float b) { return std::abs (a) < std::abs (b); })
                                         - left);
             double total = 0.0, aside = 0.0;
             for (int i = 0; i < output.getNumSamples(); ++i)
@@ -145,18 +145,21 @@ TEST (Timing, SwitchesInASteadyToneMakeNoStepBeyondTheTonesOwn)
         const auto tone = testsignals::sine (2, switchAt + (int) (2.0 * rate), 110.0, rate, 0.5f);
         auto out = pluginhost::process (*instance, testsignals::slice (tone, 0, switchAt), block);
         setPlain (*instance, c.id, c.to);
-        const auto after = pluginhost::process (*instance, testsignals::slice (tone, switchAt, tone.getNumSamples() - switchAt), block);
+        const auto after = pluginhost::process (
+            *instance, testsignals::slice (tone, switchAt, tone.getNumSamples() - switchAt), block);
         out.setSize (2, tone.getNumSamples(), true, false, false);
         for (int ch = 0; ch < 2; ++ch)
             out.copyFrom (ch, switchAt, after, ch, 0, after.getNumSamples());
 
         // A waking engine may wait out its latency before it fades in.
         const int settling = latency + (int) (0.3 * rate);
-        const float steady = std::max (largestStep (out, settling, switchAt),
-                                       largestStep (out, switchAt + settling + (int) (0.3 * rate), out.getNumSamples()));
+        const float steady = std::max (
+            largestStep (out, settling, switchAt),
+            largestStep (out, switchAt + settling + (int) (0.3 * rate), out.getNumSamples()));
         const float transition = largestStep (out, switchAt, switchAt + settling);
 
-        RecordProperty (what.toStdString(), juce::String (transition / steady, 3).toStdString() + " of the steady step");
+        RecordProperty (what.toStdString(),
+                        juce::String (transition / steady, 3).toStdString() + " of the steady step");
         EXPECT_GT (steady, 0.0f);
         EXPECT_LE (transition, 1.1f * steady);
     }

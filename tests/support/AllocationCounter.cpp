@@ -1,28 +1,28 @@
 #include "AllocationCounter.h"
 
 #if defined(__has_feature)
- #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-  #define GRUMVALE_SANITIZED 1
- #endif
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define GRUMVALE_SANITIZED 1
+#endif
 #endif
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define GRUMVALE_SANITIZED 1
+#define GRUMVALE_SANITIZED 1
 #endif
 
 // The test binaries interpose the C allocator and the mutex lock, so every
 // heap allocation, free and blocking lock is seen: operator new and delete,
 // JUCE's HeapBlock, std::mutex and JUCE's CriticalSection all end up here.
 #ifndef GRUMVALE_SANITIZED
- #include <dlfcn.h>
- #include <pthread.h>
+#include <dlfcn.h>
+#include <pthread.h>
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -54,58 +54,58 @@ thread_local std::size_t allocations = 0, frees = 0, locks = 0;
 #ifndef GRUMVALE_SANITIZED
 extern "C"
 {
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* pointer, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (pointer, size);
-}
+    void* realloc (void* pointer, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
 
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12 /* ENOMEM */;
-}
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12 /* ENOMEM */;
+    }
 
-void free (void* pointer)
-{
-    if (pointer != nullptr && counting)
-        ++frees;
-    __libc_free (pointer);
-}
+    void free (void* pointer)
+    {
+        if (pointer != nullptr && counting)
+            ++frees;
+        __libc_free (pointer);
+    }
 
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    if (counting)
-        ++locks;
-    if (libcMutexLock == nullptr)
-        findLibcMutexLock();
-    return libcMutexLock (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        if (counting)
+            ++locks;
+        if (libcMutexLock == nullptr)
+            findLibcMutexLock();
+        return libcMutexLock (mutex);
+    }
 }
 #endif
 

@@ -10,7 +10,7 @@ public:
     AllocationCounter();
     ~AllocationCounter();
 
-    std::size_t count() const;  // allocations
+    std::size_t count() const; // allocations
     std::size_t frees() const;
     std::size_t locks() const;
 

@@ -14,8 +14,9 @@ Spectrum spectrum (const float* samples, int count, double sampleRate, Window wi
     const auto weight = [&] (int i)
     {
         const double a = twoPi * i / (count - 1);
-        return window == Window::hann ? 0.5 - 0.5 * std::cos (a)
-                                      : 0.35875 - 0.48829 * std::cos (a) + 0.14128 * std::cos (2.0 * a) - 0.01168 * std::cos (3.0 * a);
+        return window == Window::hann
+                   ? 0.5 - 0.5 * std::cos (a)
+                   : 0.35875 - 0.48829 * std::cos (a) + 0.14128 * std::cos (2.0 * a) - 0.01168 * std::cos (3.0 * a);
     };
     size_t size = 4;
     while (size < (size_t) count)
@@ -111,7 +112,8 @@ double envelopeLag (const float* input, const float* output, int count, int hop,
     double offset = 0.0;
     if (best > 0 && best < maxHops)
     {
-        const double a = correlation[(size_t) best - 1], b = correlation[(size_t) best], c = correlation[(size_t) best + 1];
+        const double a = correlation[(size_t) best - 1], b = correlation[(size_t) best],
+                     c = correlation[(size_t) best + 1];
         const double den = a - 2.0 * b + c;
         offset = den != 0.0 ? 0.5 * (a - c) / den : 0.0;
     }

@@ -22,7 +22,11 @@ struct Spectrum
 
 // Hann suits peaks; Blackman-Harris keeps strong partials' leakage 90 dB
 // down a few bins away, for measuring what lies between them.
-enum class Window { hann, blackmanHarris };
+enum class Window
+{
+    hann,
+    blackmanHarris
+};
 
 Spectrum spectrum (const float* samples, int count, double sampleRate, Window window = Window::hann);
 

@@ -1,6 +1,6 @@
 #include "support/LaterFormats.h"
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 
 namespace laterformat
 {
@@ -16,7 +16,7 @@ void markAsLater (juce::XmlElement& root, const juce::String& version)
 }
 } // namespace
 
-juce::MemoryBlock stateBlob (GrumvaleAudioProcessor& processor, const juce::String& version)
+juce::MemoryBlock stateBlob (grumvale::GrumvaleAudioProcessor& processor, const juce::String& version)
 {
     juce::MemoryBlock current;
     processor.getStateInformation (current);
@@ -33,7 +33,7 @@ juce::MemoryBlock stateBlob (GrumvaleAudioProcessor& processor, const juce::Stri
     return later;
 }
 
-juce::File presetFile (GrumvaleAudioProcessor& processor, const juce::File& file, const juce::String& version)
+juce::File presetFile (grumvale::GrumvaleAudioProcessor& processor, const juce::File& file, const juce::String& version)
 {
     auto xml = processor.parameters.copyState().createXml();
     markAsLater (*xml, version);

@@ -10,9 +10,9 @@ namespace laterformat
 
 inline constexpr const char* unknownParameter = "subEngineDrive";
 
-juce::MemoryBlock stateBlob (GrumvaleAudioProcessor&, const juce::String& version);
+juce::MemoryBlock stateBlob (grumvale::GrumvaleAudioProcessor&, const juce::String& version);
 
 // The settings in use as a preset file, written to `file`.
-juce::File presetFile (GrumvaleAudioProcessor&, const juce::File& file, const juce::String& version);
+juce::File presetFile (grumvale::GrumvaleAudioProcessor&, const juce::File& file, const juce::String& version);
 
 } // namespace laterformat

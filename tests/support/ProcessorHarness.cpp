@@ -62,7 +62,7 @@ juce::AudioBuffer<float> ProcessorHarness::run (const juce::AudioBuffer<float>& 
     return output;
 }
 
-void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor)
+void expectSectionOnTheReportedLatency (const grumvale::GrumvaleAudioProcessor& processor, int factor)
 {
     const auto& section = ProcessorInspector::section (processor);
     const auto* oversampler = section.getOversampler();

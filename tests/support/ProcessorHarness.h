@@ -7,15 +7,18 @@
 // The processor's parts, for tests that look inside the chain.
 struct ProcessorInspector
 {
-    static const grumvale::EngineSection& section (const GrumvaleAudioProcessor& p) { return p.section; }
-    static const grumvale::OutputStage& output (const GrumvaleAudioProcessor& p) { return p.output; }
+    static const grumvale::EngineSection& section (const grumvale::GrumvaleAudioProcessor& p) { return p.section; }
+    static const grumvale::OutputStage& output (const grumvale::GrumvaleAudioProcessor& p) { return p.output; }
 
     // The settings the next block would run with; call it where no other
     // thread processes, as it takes the audio thread's part.
-    static grumvale::BlockSettings pullSettings (GrumvaleAudioProcessor& p) { return p.pull.pull (p.section.engines); }
+    static grumvale::BlockSettings pullSettings (grumvale::GrumvaleAudioProcessor& p)
+    {
+        return p.pull.pull (p.section.engines);
+    }
 };
 
-// Drives a GrumvaleAudioProcessor in process the way JUCE's wrappers do:
+// Drives a grumvale::GrumvaleAudioProcessor in process the way JUCE's wrappers do:
 // prepare with a layout, then blocks under the callback lock, with silence
 // while processing is suspended.
 class ProcessorHarness
@@ -37,7 +40,7 @@ public:
     // Runs a whole signal through in blocks of `blockSize` and returns the output.
     juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int blockSize);
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 
 private:
     juce::MidiBuffer midi;
@@ -47,4 +50,4 @@ private:
 // told: the parallel paths' delay at the host rate, the padding at the raised
 // rate and the oversampler's latency land within half a raised-rate sample of
 // it, and the parallel paths wait at least as long as the Bass Stack.
-void expectSectionOnTheReportedLatency (const GrumvaleAudioProcessor& processor, int factor);
+void expectSectionOnTheReportedLatency (const grumvale::GrumvaleAudioProcessor& processor, int factor);

@@ -73,9 +73,6 @@ OnScreen::~OnScreen()
     window.removeFromDesktop();
 }
 
-void OnScreen::show (juce::Component& component)
-{
-    window.addAndMakeVisible (component);
-}
+void OnScreen::show (juce::Component& component) { window.addAndMakeVisible (component); }
 
 } // namespace rendering

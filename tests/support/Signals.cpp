@@ -11,7 +11,8 @@ juce::AudioBuffer<float> sine (int numChannels, int numSamples, double frequency
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto value = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+        const auto value = amplitude
+                           * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
         for (int ch = 0; ch < numChannels; ++ch)
             buffer.setSample (ch, i, value);
     }

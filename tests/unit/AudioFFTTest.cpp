@@ -102,7 +102,7 @@ TEST (AudioFFT, InverseReturnsTheInputForEveryPowerOfTwo)
 
         fft.init (n);
         fft.fft (data.data(), re.data(), im.data());
-        fft.init (n);  // a second init of the same size changes nothing
+        fft.init (n); // a second init of the same size changes nothing
         fft.ifft (back.data(), re.data(), im.data());
 
         for (size_t i = 0; i < n; ++i)

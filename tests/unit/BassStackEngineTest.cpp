@@ -20,7 +20,7 @@ struct BassStackFixture
     {
         engine.setMixPercent (100.0f);
         engine.setOctave (octave);
-        engine.setQuality (quality);
+        engine.requestQuality (quality);
         engine.prepare ({ rate, (juce::uint32) block, 1 });
     }
 
@@ -67,7 +67,8 @@ double averageNoteDelay (const std::vector<float>& in, const std::vector<float>&
     double sum = 0.0;
     int count = 0;
     for (size_t start = period; start + period + (size_t) latency < in.size(); start += period, ++count)
-        sum += analysis::envelopeOnset (out, start + (size_t) latency - note / 2, start + (size_t) latency + note, window)
+        sum += analysis::envelopeOnset (out, start + (size_t) latency - note / 2, start + (size_t) latency + note,
+                                        window)
                - analysis::envelopeOnset (in, start - note / 2, start + note, window);
     return sum / count;
 }
@@ -128,7 +129,10 @@ TEST (BassStack, InputGainFeedsTheShiftersAndOutputGainScalesLayersAndScope)
     plain.engine.copyScope (grumvale::BassStackEngine::oneOctaveRing, scopeFull.data(), 4096);
     quieter.engine.copyScope (grumvale::BassStackEngine::oneOctaveRing, scopeCut.data(), 4096);
     const auto peak = [] (const std::vector<float>& x)
-    { return std::abs (*std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); })); };
+    {
+        return std::abs (
+            *std::max_element (x.begin(), x.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+    };
     EXPECT_NEAR (peak (scopeCut) / peak (scopeFull), 0.5, 0.03);
 }
 
@@ -145,28 +149,30 @@ TEST (BassStack, AWokenStackPlaysNothingOfWhatItHeardBeforeSleeping)
 
     stack.engine.setMixPercent (100.0f);
     const auto out = stack.run (std::vector<float> ((size_t) (stack.engine.getLatencySamples() + rate), 0.0f));
-    const auto loudest = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    const auto loudest = std::max_element (out.begin(), out.end(),
+                                           [] (float a, float b) { return std::abs (a) < std::abs (b); });
     EXPECT_LT (std::abs (*loudest), 1e-3f) << "at " << loudest - out.begin();
 }
 
-TEST (BassStack, QualityChangesRebuildAndReportALatencyChangeOnce)
+// The way the plug-in switches quality: the requested quality's shifters
+// are built apart and put in between blocks, handing the old ones back.
+TEST (BassStack, QualityChangesInstallNewShiftersAndTheirLatency)
 {
     grumvale::BassStackEngine stack;
-    int notices = 0;
-    stack.onLatencyChanged = [&] { ++notices; };
-
-    stack.setQuality (1);  // before prepare: only stored
-    EXPECT_EQ (notices, 0);
+    stack.requestQuality (1);
     stack.prepare ({ rate, (juce::uint32) block, 2 });
     const int highLatency = stack.getLatencySamples();
     EXPECT_EQ (highLatency, grumvale::BassStackEngine::layerDelay (rate, 1));
+    EXPECT_EQ (stack.getShifterQuality(), 1);
 
-    stack.setQuality (1);
-    EXPECT_EQ (notices, 0) << "no change, no notice";
-
-    stack.setQuality (0);
+    stack.requestQuality (0);
+    EXPECT_EQ (stack.getShifterQuality(), 1) << "a request alone builds nothing";
+    auto replacement = stack.makeShifters (stack.getQuality());
+    stack.installShifters (replacement);
     EXPECT_LT (stack.getLatencySamples(), highLatency) << "Fast plays with less delay";
-    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (stack.getShifterQuality(), 0);
+    ASSERT_NE (replacement, nullptr);
+    EXPECT_EQ (replacement->quality, 1) << "the old pair comes back to be freed off the audio thread";
 }
 
 TEST (BassStack, EmptyBlocksChangeNothingAndTheHighestRatesStillGiveTheOctave)
@@ -190,7 +196,8 @@ TEST (BassStack, EmptyBlocksChangeNothingAndTheHighestRatesStillGiveTheOctave)
     auto signal = testsignals::sine (2, (int) fastest / 2, 220.0, fastest);
     for (int start = 0; start < signal.getNumSamples(); start += 4096)
     {
-        juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), 2, start, std::min (4096, signal.getNumSamples() - start));
+        juce::AudioBuffer<float> piece (signal.getArrayOfWritePointers(), 2, start,
+                                        std::min (4096, signal.getNumSamples() - start));
         stack768.process (piece);
     }
     const int tail = (int) fastest / 8;
@@ -210,7 +217,8 @@ TEST (BassStackInThePlugin, EightTimesOversamplingWithLargeHostBlocksStillGivesT
     const auto out = harness.run (testsignals::sine (2, latency + 4 * (int) rate, 220.0, rate, 0.4f), 2048);
     const auto s = analysis::spectrum (out.getReadPointer (0, latency + (int) rate), 3 * (int) rate, rate);
     EXPECT_NEAR (s.peakFrequency (20.0, 1000.0), 110.0, 0.25);
-    EXPECT_LT (s.peakMagnitude (215.0, 225.0), 0.05 * s.peakMagnitude (105.0, 115.0)) << "the solo leaves the input out";
+    EXPECT_LT (s.peakMagnitude (215.0, 225.0), 0.05 * s.peakMagnitude (105.0, 115.0))
+        << "the solo leaves the input out";
 }
 
 TEST (BassStackInThePlugin, QualityTogglesWhileAudioRunsStayFinite)
@@ -220,8 +228,9 @@ TEST (BassStackInThePlugin, QualityTogglesWhileAudioRunsStayFinite)
     harness.prepare (48000.0, 256);
 
     std::atomic<bool> running { true }, finite { true };
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> piece (2, 256);
         int position = 0;
         while (running)
@@ -288,8 +297,8 @@ TEST (BassStack, AddedLayersStartAgainAndLandAtTheLatency)
 
         // A second of settling after the switch, then the notes' timing.
         const size_t from = (size_t) c * span + 2 * period;
-        const std::vector<float> settledIn (in.begin() + (long) from, in.begin() + (long) ((c + 1) * span));
-        const std::vector<float> settledOut (out.begin() + (long) from, out.begin() + (long) ((c + 1) * span));
+        const std::vector<float> settledIn (in.begin() + (long) from, in.begin() + (long) ((size_t) (c + 1) * span));
+        const std::vector<float> settledOut (out.begin() + (long) from, out.begin() + (long) ((size_t) (c + 1) * span));
         EXPECT_NEAR (averageNoteDelay (settledIn, settledOut, latency), latency, 0.01 * rate) << "choice " << c;
     }
 }
@@ -324,7 +333,7 @@ TEST (BassStackInThePlugin, OctaveSwitchesWhileAToneRunsMakeNoClickAndSettleInTu
     harness.prepare (hostRate, blockSize);
     const int latency = harness.processor.getLatencySamples();
 
-    const int segment = 160 * blockSize;  // about 1.7 s per choice
+    const int segment = 160 * blockSize; // about 1.7 s per choice
     const float choices[] = { 0.0f, 1.0f, 2.0f, 0.0f };
     const auto input = testsignals::sine (2, 4 * segment, 220.0, hostRate, 0.4f);
     juce::AudioBuffer<float> output (2, input.getNumSamples());
@@ -353,13 +362,21 @@ TEST (BassStackInThePlugin, OctaveSwitchesWhileAToneRunsMakeNoClickAndSettleInTu
         const int settledFrom = (c + 1) * segment - (int) (0.6 * hostRate);
         const auto s = analysis::spectrum (output.getReadPointer (0, settledFrom), (int) (0.6 * hostRate), hostRate);
         for (double peak : expectedPeaks[c])
+        {
             if (peak > 0.0)
+            {
                 EXPECT_GT (s.peakMagnitude (peak - 3.0, peak + 3.0), 0.2 * s.peakMagnitude (20.0, 1000.0))
                     << "choice " << c << " at " << peak << " Hz";
+            }
+        }
         if (c == 0 || c == 3)
+        {
             EXPECT_LT (s.peakMagnitude (50.0, 60.0), 0.05 * s.peakMagnitude (105.0, 115.0)) << "choice " << c;
+        }
         if (c == 1)
+        {
             EXPECT_LT (s.peakMagnitude (105.0, 115.0), 0.05 * s.peakMagnitude (50.0, 60.0));
+        }
     }
 
     for (int c = 1; c < 4; ++c)
@@ -392,7 +409,7 @@ TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
     struct Choice
     {
         float octave;
-        std::vector<double> divisors;  // of the input's fundamental, one per layer
+        std::vector<double> divisors; // of the input's fundamental, one per layer
     };
     const Choice choices[] = { { 0.0f, { 2.0 } }, { 1.0f, { 4.0 } }, { 2.0f, { 2.0, 4.0 } } };
 
@@ -409,20 +426,22 @@ TEST (BassStack, EachLayerCarriesTheInputsFundamentalAtItsLevel)
                 // With both layers, the lower one's second partial lands on the upper one's fundamental.
                 if (row.harmonics > 1 && choice.divisors.size() > 1)
                     continue;
-                SCOPED_TRACE ("quality " + std::to_string (row.quality) + ", octave choice " + std::to_string (choice.octave)
-                              + ", " + std::to_string (row.harmonics) + " partials, MIDI note " + std::to_string (note));
+                SCOPED_TRACE ("quality " + std::to_string (row.quality) + ", octave choice "
+                              + std::to_string (choice.octave) + ", " + std::to_string (row.harmonics)
+                              + " partials, MIDI note " + std::to_string (note));
 
                 grumvale::BassStackEngine engine;
                 engine.setMixPercent (100.0f);
                 engine.setOctave (choice.octave);
-                engine.setQuality (row.quality);
+                engine.requestQuality (row.quality);
                 engine.prepare ({ toneRate, (juce::uint32) block, 1 });
 
                 const double f0 = 440.0 * std::pow (2.0, (note - 69) / 12.0);
                 std::vector<float> x ((size_t) (2.5 * toneRate));
                 for (size_t i = 0; i < x.size(); ++i)
                     for (int h = 1; h <= row.harmonics; ++h)
-                        x[i] += (float) (0.5 / row.harmonics * std::sin (6.283185307179586 * f0 * h * (double) i / toneRate));
+                        x[i] += (float) (0.5 / row.harmonics
+                                         * std::sin (6.283185307179586 * f0 * h * (double) i / toneRate));
                 auto out = x;
                 for (size_t start = 0; start < out.size(); start += block)
                 {
@@ -447,56 +466,61 @@ TEST (BassStackInThePlugin, ClicksArriveAtALatencyThatNoChoiceOrMixMoves)
 {
     for (double hostRate : { 44100.0, 48000.0, 96000.0 })
         for (int quality : { 0, 1 })
-        for (int oversample : { 0, 1, 2, 3 })
-        {
-            SCOPED_TRACE (std::to_string ((int) hostRate) + " Hz, quality " + std::to_string (quality) + ", oversample "
-                          + std::to_string (oversample));
-            ProcessorHarness harness;
-            harness.setPlain ("oversample", (float) oversample);
-            harness.setPlain ("bassStackQuality", (float) quality);
-            harness.setPlain ("bassStackMix", 100.0f);
-            harness.setPlain ("bassStackSolo", 1.0f);
-            harness.prepare (hostRate, block);
-            const int latency = harness.processor.getLatencySamples();
+            for (int oversample : { 0, 1, 2, 3 })
+            {
+                SCOPED_TRACE (std::to_string ((int) hostRate) + " Hz, quality " + std::to_string (quality)
+                              + ", oversample " + std::to_string (oversample));
+                ProcessorHarness harness;
+                harness.setPlain ("oversample", (float) oversample);
+                harness.setPlain ("bassStackQuality", (float) quality);
+                harness.setPlain ("bassStackMix", 100.0f);
+                harness.setPlain ("bassStackSolo", 1.0f);
+                harness.prepare (hostRate, block);
+                const int latency = harness.processor.getLatencySamples();
 
-            for (float octave : { 1.0f, 2.0f, 0.0f })
-                for (float otherMix : { 0.0f, 100.0f })
+                for (float octave : { 1.0f, 2.0f, 0.0f })
+                    for (float otherMix : { 0.0f, 100.0f })
+                    {
+                        harness.setPlain ("bassStackOct", octave);
+                        harness.setPlain ("subEngineMix", otherMix);
+                        harness.setPlain ("wobblerMix", otherMix);
+                        harness.processSilence (block);
+                        EXPECT_EQ (harness.processor.getLatencySamples(), latency)
+                            << "octave " << octave << ", mix " << otherMix;
+                    }
+                harness.setPlain ("subEngineMix", 0.0f);
+                harness.setPlain ("wobblerMix", 0.0f);
+
+                // Clicks of a plucked low string: 10 ms bursts of a 110 Hz tone.
+                constexpr int clicks = 8;
+                const auto spacing = (int) (0.5 * hostRate), burst = (int) (0.01 * hostRate);
+                juce::AudioBuffer<float> in (2, latency + (clicks + 2) * spacing);
+                in.clear();
+                std::vector<float> mono ((size_t) in.getNumSamples());
+                for (int c = 0; c < clicks; ++c)
                 {
-                    harness.setPlain ("bassStackOct", octave);
-                    harness.setPlain ("subEngineMix", otherMix);
-                    harness.setPlain ("wobblerMix", otherMix);
-                    harness.processSilence (block);
-                    EXPECT_EQ (harness.processor.getLatencySamples(), latency) << "octave " << octave << ", mix " << otherMix;
+                    const int start = (c + 1) * spacing + c * block / clicks;
+                    for (int i = 0; i < burst; ++i)
+                        mono[(size_t) (start + i)] = (float) (0.5
+                                                              * (0.5 - 0.5 * std::cos (6.283185307179586 * i / burst))
+                                                              * std::sin (6.283185307179586 * 110.0 * i / hostRate));
                 }
-            harness.setPlain ("subEngineMix", 0.0f);
-            harness.setPlain ("wobblerMix", 0.0f);
+                for (int ch = 0; ch < 2; ++ch)
+                    in.copyFrom (ch, 0, mono.data(), in.getNumSamples());
 
-            // Clicks of a plucked low string: 10 ms bursts of a 110 Hz tone.
-            constexpr int clicks = 8;
-            const auto spacing = (int) (0.5 * hostRate), burst = (int) (0.01 * hostRate);
-            juce::AudioBuffer<float> in (2, latency + (clicks + 2) * spacing);
-            in.clear();
-            std::vector<float> mono ((size_t) in.getNumSamples());
-            for (int c = 0; c < clicks; ++c)
-            {
-                const int start = (c + 1) * spacing + c * block / clicks;
-                for (int i = 0; i < burst; ++i)
-                    mono[(size_t) (start + i)] = (float) (0.5 * (0.5 - 0.5 * std::cos (6.283185307179586 * i / burst))
-                                                         * std::sin (6.283185307179586 * 110.0 * i / hostRate));
+                const auto out = harness.run (in, block);
+                const std::vector<float> layer (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
+                double sum = 0.0;
+                for (int c = 0; c < clicks; ++c)
+                {
+                    const auto start = (size_t) ((c + 1) * spacing + c * block / clicks);
+                    const auto window = (size_t) (0.005 * hostRate);
+                    sum += analysis::envelopeOnset (layer, start + (size_t) latency - (size_t) spacing / 2,
+                                                    start + (size_t) latency + (size_t) spacing / 2, window)
+                           - analysis::envelopeOnset (mono, start - (size_t) spacing / 2, start + (size_t) spacing / 2,
+                                                      window)
+                           - latency;
+                }
+                EXPECT_NEAR (1000.0 * sum / clicks / hostRate, 0.0, 2.0) << "ms, latency " << latency;
             }
-            for (int ch = 0; ch < 2; ++ch)
-                in.copyFrom (ch, 0, mono.data(), in.getNumSamples());
-
-            const auto out = harness.run (in, block);
-            const std::vector<float> layer (out.getReadPointer (0), out.getReadPointer (0) + out.getNumSamples());
-            double sum = 0.0;
-            for (int c = 0; c < clicks; ++c)
-            {
-                const auto start = (size_t) ((c + 1) * spacing + c * block / clicks);
-                const auto window = (size_t) (0.005 * hostRate);
-                sum += analysis::envelopeOnset (layer, start + (size_t) latency - (size_t) spacing / 2, start + (size_t) latency + (size_t) spacing / 2, window)
-                       - analysis::envelopeOnset (mono, start - (size_t) spacing / 2, start + (size_t) spacing / 2, window) - latency;
-            }
-            EXPECT_NEAR (1000.0 * sum / clicks / hostRate, 0.0, 2.0) << "ms, latency " << latency;
-        }
 }

@@ -1,4 +1,4 @@
-#include "core/StateBlob.h"
+#include "state/StateBlob.h"
 #include "presets/PresetManager.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
@@ -25,8 +25,9 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
     std::atomic<bool> running { true };
     std::atomic<bool> allFinite { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         auto input = testsignals::sine (2, 256, 110.0, 48000.0, 0.4f);
         while (running)
         {
@@ -40,7 +41,7 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
     });
 
     const juce::File presetFolder = juce::File::createTempFile ("grumvale-presets");
-    PresetManager presets (harness.processor.parameters, presetFolder);
+    grumvale::PresetManager presets (harness.processor.parameters, presetFolder);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
 
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round)
@@ -57,7 +58,7 @@ TEST (Concurrency, TheMessageThreadMovesEverythingWhileAllEnginesPlay)
         }
 
         if (round % 10 == 3)
-            presets.loadFactoryPreset (round % (int) PresetManager::factoryPresets().size());
+            presets.loadFactoryPreset (round % (int) grumvale::PresetManager::factoryPresets().size());
         if (round % 10 == 7)
             harness.processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
 

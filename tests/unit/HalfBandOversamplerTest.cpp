@@ -15,7 +15,8 @@ TEST (HalfBandOversampler, MatchesJucesEquirippleFirOversamplerSampleForSample)
     {
         SCOPED_TRACE ("order " + std::to_string (order));
         grumvale::HalfBandOversampler ours (2, order, maximumBlock);
-        juce::dsp::Oversampling<float> theirs (2, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
+        juce::dsp::Oversampling<float> theirs (2, (size_t) order,
+                                               juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true);
         theirs.initProcessing (maximumBlock);
         EXPECT_FLOAT_EQ (ours.getLatencyInSamples(), theirs.getLatencyInSamples());
 
@@ -32,7 +33,8 @@ TEST (HalfBandOversampler, MatchesJucesEquirippleFirOversamplerSampleForSample)
             float largestUp = 0.0f;
             for (size_t ch = 0; ch < 2; ++ch)
                 for (size_t i = 0; i < ourUp.getNumSamples(); ++i)
-                    largestUp = std::max (largestUp, std::abs (ourUp.getSample ((int) ch, (int) i) - theirUp.getSample ((int) ch, (int) i)));
+                    largestUp = std::max (largestUp, std::abs (ourUp.getSample ((int) ch, (int) i)
+                                                               - theirUp.getSample ((int) ch, (int) i)));
             EXPECT_LT (largestUp, 1e-5f) << length << " samples";
 
             ours.processSamplesDown (ourPiece);

@@ -1,4 +1,4 @@
-#include "core/SpectrumAnalyser.h"
+#include "core/SpectrumAnalyzer.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 
@@ -9,33 +9,30 @@
 
 namespace
 {
-std::array<float, 512> read (grumvale::SpectrumAnalyser& analyser)
+std::array<float, 512> read (grumvale::SpectrumAnalyzer& analyzer)
 {
     std::array<float, 512> slots {};
-    analyser.read (slots.data());
+    analyzer.read (slots.data());
     return slots;
 }
 
-void feed (grumvale::SpectrumAnalyser& analyser, const juce::AudioBuffer<float>& signal)
-{
-    analyser.push (signal);
-}
+void feed (grumvale::SpectrumAnalyzer& analyzer, const juce::AudioBuffer<float>& signal) { analyzer.push (signal); }
 } // namespace
 
 TEST (SpectrumFeed, ReadsMinus60BeforeTheFirstFrameAndMinus100InSilence)
 {
-    grumvale::SpectrumAnalyser analyser;
+    grumvale::SpectrumAnalyzer analyzer;
     juce::AudioBuffer<float> silence (2, 2047);
     silence.clear();
 
-    feed (analyser, silence);
-    for (float slot : read (analyser))
+    feed (analyzer, silence);
+    for (float slot : read (analyzer))
         ASSERT_EQ (slot, -60.0f);
 
     juce::AudioBuffer<float> one (2, 1);
     one.clear();
-    feed (analyser, one);
-    for (float slot : read (analyser))
+    feed (analyzer, one);
+    for (float slot : read (analyzer))
         ASSERT_EQ (slot, -100.0f);
 }
 
@@ -45,15 +42,15 @@ TEST (SpectrumFeed, ASteadySineCentredOnABinReadsTheSameInEveryPublishedSpectrum
     constexpr int bin = 64;
     const auto sine = testsignals::sine (2, 1024 * 12, bin * rate / 2048.0, rate, 1.0f);
 
-    grumvale::SpectrumAnalyser analyser;
+    grumvale::SpectrumAnalyzer analyzer;
 
     for (int hop = 0; hop < 12; ++hop)
     {
-        feed (analyser, testsignals::slice (sine, hop * 1024, 1024));
+        feed (analyzer, testsignals::slice (sine, hop * 1024, 1024));
         if (hop == 0)
-            continue;  // the first frame needs 2048 samples
+            continue; // the first frame needs 2048 samples
 
-        const auto slots = read (analyser);
+        const auto slots = read (analyzer);
         EXPECT_NEAR (slots[bin / 2], 54.2f, 0.1f) << "spectrum " << hop;
         EXPECT_EQ (std::max_element (slots.begin(), slots.end()) - slots.begin(), bin / 2);
         EXPECT_LT (slots[bin / 2 + 4], 0.0f) << "a full frame keeps the main lobe narrow";
@@ -64,11 +61,11 @@ TEST (SpectrumFeed, AveragesTheChannels)
 {
     constexpr double rate = 48000.0;
     auto signal = testsignals::sine (2, 2048, 32 * rate / 2048.0, rate, 1.0f);
-    signal.applyGain (1, 0, 2048, -1.0f);  // channels cancel in the mono average
+    signal.applyGain (1, 0, 2048, -1.0f); // channels cancel in the mono average
 
-    grumvale::SpectrumAnalyser analyser;
-    feed (analyser, signal);
-    EXPECT_EQ (read (analyser)[16], -100.0f);
+    grumvale::SpectrumAnalyzer analyzer;
+    feed (analyzer, signal);
+    EXPECT_EQ (read (analyzer)[16], -100.0f);
 }
 
 TEST (SpectrumFeed, AReaderThatFallsBehindSeesTheNewestFrame)
@@ -77,11 +74,11 @@ TEST (SpectrumFeed, AReaderThatFallsBehindSeesTheNewestFrame)
     const auto low = testsignals::sine (1, 20 * 1024, 32 * rate / 2048.0, rate, 1.0f);
     const auto high = testsignals::sine (1, 2048, 96 * rate / 2048.0, rate, 1.0f);
 
-    grumvale::SpectrumAnalyser analyser;
-    feed (analyser, low);
-    feed (analyser, high);  // one whole frame of the second tone, nothing read in between
+    grumvale::SpectrumAnalyzer analyzer;
+    feed (analyzer, low);
+    feed (analyzer, high); // one whole frame of the second tone, nothing read in between
 
-    const auto slots = read (analyser);
+    const auto slots = read (analyzer);
     EXPECT_EQ (std::max_element (slots.begin(), slots.end()) - slots.begin(), 48);
     EXPECT_NEAR (slots[48], 54.2f, 0.1f);
 }
@@ -89,17 +86,17 @@ TEST (SpectrumFeed, AReaderThatFallsBehindSeesTheNewestFrame)
 TEST (SpectrumFeed, WithoutAReaderTheFifoFillsAndDropsInsteadOfWaiting)
 {
     constexpr double rate = 48000.0;
-    grumvale::SpectrumAnalyser analyser;
+    grumvale::SpectrumAnalyzer analyzer;
     const auto sine = testsignals::sine (2, 4096, 32 * rate / 2048.0, rate, 1.0f);
 
-    for (int i = 0; i < 200; ++i)  // 800 k samples, more than the FIFO holds
-        feed (analyser, sine);
+    for (int i = 0; i < 200; ++i) // 800 k samples, more than the FIFO holds
+        feed (analyzer, sine);
 
-    const auto slots = read (analyser);
+    const auto slots = read (analyzer);
     EXPECT_NEAR (slots[16], 54.2f, 0.1f);
 
-    feed (analyser, sine);
-    EXPECT_NEAR (read (analyser)[16], 54.2f, 0.1f) << "the FIFO takes samples again once read";
+    feed (analyzer, sine);
+    EXPECT_NEAR (read (analyzer)[16], 54.2f, 0.1f) << "the FIFO takes samples again once read";
 }
 
 TEST (SpectrumFeed, TheWindowSeesTheHostRateOnlyOncePrepared)
@@ -140,13 +137,14 @@ TEST (LevelFeed, LevelsFollowTheInputAndOutputGains)
     ProcessorHarness harness;
     harness.setPlain ("input", -6.0f);
     harness.setPlain ("output", 6.0f);
-    harness.prepare (44100.0, 500);  // whole periods of 441 Hz per block
+    harness.prepare (44100.0, 500); // whole periods of 441 Hz per block
 
     const int blocks = harness.processor.getLatencySamples() / 500 + 16;
     harness.run (testsignals::sine (2, blocks * 500, 441.0, 44100.0, 0.2f), 500);
 
     const float rms = 0.2f / std::sqrt (2.0f);
-    EXPECT_NEAR (harness.processor.getMetering().getInputLevel (0), rms * juce::Decibels::decibelsToGain (-6.0f), 1e-3f);
+    EXPECT_NEAR (harness.processor.getMetering().getInputLevel (0), rms * juce::Decibels::decibelsToGain (-6.0f),
+                 1e-3f);
     EXPECT_NEAR (harness.processor.getMetering().getOutputLevel (0), rms, 1e-3f);
 }
 

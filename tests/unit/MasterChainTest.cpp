@@ -14,7 +14,7 @@ using testsignals::maxAbsDifference;
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-std::array<float, 512> inputSpectrum (const GrumvaleAudioProcessor& processor)
+std::array<float, 512> inputSpectrum (const grumvale::GrumvaleAudioProcessor& processor)
 {
     std::array<float, 512> slots {};
     processor.getMetering().readInputSpectrum (slots.data());
@@ -75,7 +75,7 @@ TEST (MasterChain, GainMixAndPolarity)
         const char* what;
         float inputDb, mix;
         bool phase;
-        float gain;  // output = delayed input * gain
+        float gain; // output = delayed input * gain
     };
 
     const float minus24 = juce::Decibels::decibelsToGain (-24.0f);
@@ -171,7 +171,8 @@ TEST (MasterChain, WithTwiceOversamplingOnlyTheModulationEnginesRunAtTwiceTheRat
 
     auto block = testsignals::noise (2, 256, 0.3f);
     harness.processBlock (block);
-    EXPECT_EQ (harness.processor.getEngines().bassStack.getScopeWriteIndex(), 256) << "the Bass Stack sees the host's block";
+    EXPECT_EQ (harness.processor.getEngines().bassStack.getScopeWriteIndex(), 256)
+        << "the Bass Stack sees the host's block";
 }
 
 TEST (MasterChain, HostBlocksLargerThanPreparedAreStillProcessedWithOversampling)
@@ -201,12 +202,16 @@ TEST (MasterChain, OneChannelLayoutRunsTheSameChainAndLeavesTheSecondMeterAlone)
     EXPECT_EQ (harness.processor.getMetering().getOutputLevel (1), 0.0f);
 }
 
+// With every engine on, so that the engines' filters, delays and shifters
+// would carry a non-finite sample on long after the output stage let it go.
 TEST (MasterChain, NonFiniteInputIsTreatedAsSilence)
 {
     ProcessorHarness poisoned, clean;
     for (auto* harness : { &poisoned, &clean })
     {
         harness->setPlain ("oversample", 1.0f);
+        for (const char* mix : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
+            harness->setPlain (mix, 100.0f);
         harness->prepare (rate, block);
     }
 

@@ -63,7 +63,7 @@ TEST (MonoSplitCrossover, EnginesThatChangeNothingLeaveEveryChannelAtItsLevel)
         auto block = testsignals::sine (2, 9600, frequency, 48000.0, 0.5f);
         block.clear (1, 0, 9600);
 
-        for (int pass = 0; pass < 3; ++pass)  // let the filters settle
+        for (int pass = 0; pass < 3; ++pass) // let the filters settle
         {
             block = testsignals::sine (2, 9600, frequency, 48000.0, 0.5f);
             block.clear (1, 0, 9600);
@@ -71,7 +71,8 @@ TEST (MonoSplitCrossover, EnginesThatChangeNothingLeaveEveryChannelAtItsLevel)
         }
 
         const float full = 0.5f / std::sqrt (2.0f);
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (block.getRMSLevel (0, 4800, 4800) / full), 0.0f, 0.05f) << frequency << " Hz";
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (block.getRMSLevel (0, 4800, 4800) / full), 0.0f, 0.05f)
+            << frequency << " Hz";
         EXPECT_LT (block.getMagnitude (1, 4800, 4800), 1e-4f) << frequency << " Hz";
     }
 }
@@ -80,7 +81,7 @@ TEST (MonoSplitCrossover, TheEnginesSeeTheHighPassedMidAndLeaveTheRestMono)
 {
     for (int channels : { 1, 2 })
     {
-        for (double frequency : { 23.4375, 4000.0 })   // whole periods in the window
+        for (double frequency : { 23.4375, 4000.0 }) // whole periods in the window
         {
             grumvale::MonoSplitCrossover crossover;
             crossover.setCrossoverFrequency (500.0);
@@ -89,9 +90,10 @@ TEST (MonoSplitCrossover, TheEnginesSeeTheHighPassedMidAndLeaveTheRestMono)
             auto block = testsignals::sine (channels, 4096, frequency, 48000.0, 0.5f);
 
             float seen = 0.0f, low = 0.0f;
-            for (int pass = 0; pass < 4; ++pass)  // let the filter settle
-                crossover.process (block, [&] (juce::AudioBuffer<float>& high, float* lowBand)
-                {
+            for (int pass = 0; pass < 4; ++pass) // let the filter settle
+                crossover.process (block,
+                                   [&] (juce::AudioBuffer<float>& high, float* lowBand)
+                                   {
                     seen = high.getRMSLevel (0, 2048, 2048);
                     low = juce::AudioBuffer<float> (&lowBand, 1, 4096).getRMSLevel (0, 2048, 2048);
                 });
@@ -164,7 +166,7 @@ TEST (ModulationFrame, InputAndOutputGainsActOnTheWetPathOnly)
     prepareWet (shaker, 48000.0, 256, 2, 0.0f, 50.0f);
     shaker.setInputGainDb (-24.0f);
     shaker.setOutputGainDb (6.0f);
-    shaker.reset();  // no glide from the old gains
+    shaker.reset(); // no glide from the old gains
 
     const auto input = testsignals::noise (2, 256, 0.5f);
     auto block = input;
@@ -315,7 +317,7 @@ TEST (Rumbler, GainStartsAtHalfAndPeaksAQuarterCycleLaterOnEveryChannel)
 {
     grumvale::RumblerEngine rumbler;
     prepareWet (rumbler, 44100.0, 4410, 2, 100.0f);
-    rumbler.setRateHz (10.0f);  // a quarter cycle is 1102.5 samples
+    rumbler.setRateHz (10.0f); // a quarter cycle is 1102.5 samples
     rumbler.reset();
 
     auto block = constant (2, 4410, 1.0f);
@@ -459,7 +461,7 @@ TEST (ModulationInThePlugin, EachEngineAloneModulatesAt1xAnd4x)
             harness.setPlain ("oversample", (float) order);
             harness.setPlain ("wobblerMix", 100.0f);
             harness.setPlain ("wobblerDepth", 0.0f);
-            harness.setPlain ("wobblerMonoSplit", 0.0f);   // the split would turn the tone's phase
+            harness.setPlain ("wobblerMonoSplit", 0.0f); // the split would turn the tone's phase
             harness.prepare (rate, 512);
             const auto out = harness.run (tone, 512);
             const int delay = harness.processor.getLatencySamples() + 441;
@@ -509,7 +511,7 @@ float largestStep (Engine& engine, const juce::AudioBuffer<float>& input, int bl
 TEST (ModulationFrame, TheLfoRunsSmoothlyThroughTheWrapOfItsPhase)
 {
     constexpr double rate = 44100.0;
-    constexpr int block = 441, samples = 2 * 44100;  // six wraps at 3 Hz
+    constexpr int block = 441, samples = 2 * 44100; // six wraps at 3 Hz
     const auto steady = constant (2, samples, 0.5f);
     const auto tone = testsignals::sine (2, samples, 100.0, rate, 0.5f);
     const float toneSlope = 0.5f * juce::MathConstants<float>::twoPi * 100.0f / (float) rate;

@@ -53,9 +53,9 @@ struct SplitCase
 };
 
 const SplitCase splitCases[] = {
-    { "wobbler", 55.0, 0.0f, 1.0 },   { "wobbler", 55.0, 100.0f, 1.0 }, { "wobbler", 80.0, 100.0f, 3.0 },
-    { "rumbler", 55.0, 0.0f, 1.0 },   { "rumbler", 55.0, 100.0f, 1.0 }, { "rumbler", 80.0, 100.0f, 3.0 },
-    { "shaker", 55.0, 0.0f, 1.0 },    { "shaker", 55.0, 100.0f, 1.0 },  { "shaker", 80.0, 100.0f, 3.0 },
+    { "wobbler", 55.0, 0.0f, 1.0 }, { "wobbler", 55.0, 100.0f, 1.0 }, { "wobbler", 80.0, 100.0f, 3.0 },
+    { "rumbler", 55.0, 0.0f, 1.0 }, { "rumbler", 55.0, 100.0f, 1.0 }, { "rumbler", 80.0, 100.0f, 3.0 },
+    { "shaker", 55.0, 0.0f, 1.0 },  { "shaker", 55.0, 100.0f, 1.0 },  { "shaker", 80.0, 100.0f, 3.0 },
 };
 } // namespace
 
@@ -66,7 +66,8 @@ TEST (MonoSplit, KeepsALowMonoToneSteadyUnderEachEngine)
     for (const auto& c : splitCases)
     {
         const std::string engine = c.engine;
-        SCOPED_TRACE (engine + " at depth " + std::to_string ((int) c.depth) + ", " + std::to_string ((int) c.toneHz) + " Hz");
+        SCOPED_TRACE (engine + " at depth " + std::to_string ((int) c.depth) + ", " + std::to_string ((int) c.toneHz)
+                      + " Hz");
 
         ProcessorHarness harness;
         harness.setPlain ("monoFreq", 120.0f);
@@ -138,7 +139,7 @@ TEST (MonoSplit, AnEngineWakingAndSleepingWhileOversampledMakesNoClick)
         SCOPED_TRACE ("oversample order " + std::to_string (order));
         ProcessorHarness harness;
         harness.setPlain ("oversample", (float) order);
-        harness.setPlain ("shakerDepth", 0.0f);   // the wet path is the left input at -3 dB
+        harness.setPlain ("shakerDepth", 0.0f); // the wet path is the left input at -3 dB
         harness.setPlain ("shakerMonoSplit", 0.0f);
         harness.prepare (rate, blockSize);
         const int latency = harness.processor.getLatencySamples();
@@ -170,7 +171,8 @@ TEST (MonoSplit, AnEngineWakingAndSleepingWhileOversampledMakesNoClick)
         const auto ratioAt = [&] (int i) { return out.getSample (0, i) / tone.getSample (0, i - latency); };
         for (int i = latency + 1; i < out.getNumSamples(); ++i)
         {
-            if (std::abs (tone.getSample (0, i - latency)) < 0.25f || std::abs (tone.getSample (0, i - 1 - latency)) < 0.25f)
+            if (std::abs (tone.getSample (0, i - latency)) < 0.25f
+                || std::abs (tone.getSample (0, i - 1 - latency)) < 0.25f)
                 continue;
             ASSERT_GT (ratioAt (i), 0.69f) << i;
             ASSERT_LT (ratioAt (i), 1.01f) << i;
@@ -193,10 +195,11 @@ TEST (MonoSplit, TheGlobalMixSumsDryAndSplitWetWithoutANotch)
                 ProcessorHarness harness;
                 harness.setPlain ("oversample", (float) order);
                 harness.setPlain ("mix", mix);
-                harness.setPlain ("rumblerMix", 1.0f);   // awake, so its split is in, and all but transparent
+                harness.setPlain ("rumblerMix", 1.0f); // awake, so its split is in, and all but transparent
                 harness.prepare (rate, blockSize);
 
-                const auto out = harness.run (testsignals::sine (2, 94 * blockSize, toneHz, rate, toneLevel), blockSize);
+                const auto out = harness.run (testsignals::sine (2, 94 * blockSize, toneHz, rate, toneLevel),
+                                              blockSize);
                 const float level = out.getRMSLevel (0, 48 * blockSize, 46 * blockSize);
                 EXPECT_NEAR (decibels (level / (toneLevel / std::sqrt (2.0))), 0.0, 0.3);
             }

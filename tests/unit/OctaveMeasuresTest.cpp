@@ -42,7 +42,8 @@ TEST (OctaveMeasures, OffPartialShareReadsWhatLiesBetweenThePartials)
 
     for (const auto& d : dyads)
     {
-        SCOPED_TRACE (std::to_string (d.root) + " + " + std::to_string (d.upper) + " Hz at " + std::to_string (d.ratio));
+        SCOPED_TRACE (std::to_string (d.root) + " + " + std::to_string (d.upper) + " Hz at "
+                      + std::to_string (d.ratio));
         auto layer = tone (octavesignals::steadyPitch (d.root, length), d.ratio);
         octavesignals::add (layer, tone (octavesignals::steadyPitch (d.upper, length), d.ratio));
         const auto expected = partials ({ d.root, d.upper }, d.ratio);
@@ -58,7 +59,8 @@ TEST (OctaveMeasures, OffPartialShareReadsWhatLiesBetweenThePartials)
         const double amplitude = std::sqrt (2.0 * power / 99.0);
         for (int i = 0; i < length; ++i)
             layer[(size_t) i] += (float) (amplitude * std::sin (twoPi * strayHz * i / rate));
-        EXPECT_NEAR (octavemeasures::offPartialShareDb (layer.data(), length, rate, expected, 15.0, 1000.0, 2.0), -20.0, 0.5);
+        EXPECT_NEAR (octavemeasures::offPartialShareDb (layer.data(), length, rate, expected, 15.0, 1000.0, 2.0), -20.0,
+                     0.5);
     }
 }
 
@@ -80,9 +82,11 @@ TEST (OctaveMeasures, PitchMeterReadsAnOffsetWhileThePitchMoves)
         for (double ratio : { 0.5, 0.25 })
             for (double offsetCents : { 0.0, 25.0 })
             {
-                SCOPED_TRACE (std::string (c.name) + " at " + std::to_string (ratio) + ", " + std::to_string (offsetCents) + " cents");
+                SCOPED_TRACE (std::string (c.name) + " at " + std::to_string (ratio) + ", "
+                              + std::to_string (offsetCents) + " cents");
                 const auto layer = tone (c.pitch, ratio * std::pow (2.0, offsetCents / 1200.0));
-                const octavemeasures::PitchDeviationMeter meter (layer.data(), octavesignals::cyclesOf (c.pitch, rate, ratio), rate);
+                const octavemeasures::PitchDeviationMeter meter (layer.data(),
+                                                                 octavesignals::cyclesOf (c.pitch, rate, ratio), rate);
                 for (double t = 0.9; t <= 1.3; t += 0.025)
                     EXPECT_NEAR (meter.centsAt ((int) (t * rate)), offsetCents, 1.0) << "at " << t << " s";
             }
@@ -217,6 +221,6 @@ TEST (OctaveMeasures, LevelSpreadIsTheSpreadOfFrameLevels)
     constexpr int frame = 240;
     std::vector<float> x (100 * frame);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (i / frame) % 2 == 0 ? 1.0f : 0.5f;  // 0 and -6.02 dB in turn
+        x[i] = (i / frame) % 2 == 0 ? 1.0f : 0.5f; // 0 and -6.02 dB in turn
     EXPECT_NEAR (octavemeasures::levelSpreadDb (x.data(), (int) x.size(), frame), 3.01, 0.01);
 }

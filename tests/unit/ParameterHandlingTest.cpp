@@ -85,8 +85,10 @@ TEST (ParameterHandling, EachEngineValueReachesItsEngineAtTheNextBlock)
         const float before = c.read (harness.processor.getEngines());
 
         harness.setPlain (c.id, c.value);
-        if (std::string_view (c.id) != "bassStackQuality")  // a request the rebuilder reads at once
+        if (std::string_view (c.id) != "bassStackQuality") // a request the rebuilder reads at once
+        {
             EXPECT_EQ (c.read (harness.processor.getEngines()), before) << c.id << " before the block";
+        }
 
         harness.processSilence();
         EXPECT_FLOAT_EQ (c.read (harness.processor.getEngines()), c.expected) << c.id << " = " << c.value;
@@ -127,8 +129,9 @@ TEST (ParameterHandling, GlobalQualityOverwritesEnginesUntilAStateRestoreOrPrepa
     const auto engineQualities = [&]
     {
         const auto& p = harness.processor;
-        return std::vector<int> { p.getEngines().bassStack.getQuality(), p.getEngines().subEngine.getQuality(), p.getEngines().wobbler.getQuality(),
-                                  p.getEngines().rumbler.getQuality(), p.getEngines().shaker.getQuality() };
+        return std::vector<int> { p.getEngines().bassStack.getQuality(), p.getEngines().subEngine.getQuality(),
+                                  p.getEngines().wobbler.getQuality(), p.getEngines().rumbler.getQuality(),
+                                  p.getEngines().shaker.getQuality() };
     };
 
     harness.setPlain ("quality", 1.0f);
@@ -160,8 +163,9 @@ TEST (ParameterHandling, OversamplingChangesWhileAudioRunsRebuildTheChain)
     const auto playUntilOrder = [&] (int order)
     {
         std::atomic<bool> done { false };
-        std::thread audio ([&]
-        {
+        std::thread audio (
+            [&]
+            {
             auto block = testsignals::noise (2, 256, 0.5f);
             for (int blocks = 0; blocks < 2000 && ! done; ++blocks)
             {
@@ -225,7 +229,8 @@ TEST (ParameterHandling, ASettingReachedLiveSoundsAsOnePreparedWithIt)
         float largest = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = settled; i < input.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (fromPreparation.getSample (ch, i) - fromSwitch.getSample (ch, i)));
+                largest = std::max (largest,
+                                    std::abs (fromPreparation.getSample (ch, i) - fromSwitch.getSample (ch, i)));
         EXPECT_LT (largest, 1.0e-6f) << "order " << order;
     }
 }
@@ -264,7 +269,7 @@ std::unique_ptr<ProcessorHarness> makeLv2Harness()
 
 // Restores from a thread of its own, as an LV2 host does, apart from the
 // message thread that would build a change at once.
-void restoreFromHostThread (GrumvaleAudioProcessor& processor, const juce::MemoryBlock& state)
+void restoreFromHostThread (grumvale::GrumvaleAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();

@@ -67,7 +67,7 @@ const ExpectedParameter expectedParameters[] = {
 class ParameterSetTest : public ::testing::Test
 {
 protected:
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.parameters.getParameter (id); }
 };
@@ -101,8 +101,8 @@ TEST_F (ParameterSetTest, ChoiceItemsAndKinds)
 {
     auto* wave = dynamic_cast<juce::AudioParameterChoice*> (&param ("subEngineWave"));
     ASSERT_NE (wave, nullptr);
-    EXPECT_EQ (wave->choices, juce::StringArray ({ "Sine", "Wavefolded Sine", "Triangle", "Low-passed Square",
-                                                   "Low-passed Saw" }));
+    EXPECT_EQ (wave->choices,
+               juce::StringArray ({ "Sine", "Wavefolded Sine", "Triangle", "Low-passed Square", "Low-passed Saw" }));
 
     auto* octave = dynamic_cast<juce::AudioParameterChoice*> (&param ("bassStackOct"));
     ASSERT_NE (octave, nullptr);

@@ -56,7 +56,7 @@ TEST (PitchMPM, FindsSinesFromBelowLowEUpwardsAtAnyLevel)
         double frequency;
         float amplitude;
     };
-    const Case cases[] = { { 38.5, 0.5f }, { 41.2, 0.01f }, { 55.0, 1.0f }, { 82.41, 0.001f },
+    const Case cases[] = { { 38.5, 0.5f },  { 41.2, 0.01f },  { 55.0, 1.0f },  { 82.41, 0.001f },
                            { 220.0, 0.5f }, { 300.0, 0.02f }, { 1000.0, 0.1f } };
 
     for (const auto& c : cases)

@@ -1,15 +1,27 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace grumvale;
 
 namespace
 {
 float valueOf (const presetfile::Values& values, std::string_view id) { return values[(size_t) indexOf (id)]; }
+
+// A value in range on the parameter's step, other than its default.
+float awayFromDefault (const ParameterSpec& spec)
+{
+    if (spec.kind != ParameterKind::floating)
+        return spec.defaultValue < spec.maximum ? spec.defaultValue + 1.0f : spec.minimum;
+    const float step = floatParameterInterval;
+    const float third = std::round ((spec.minimum + (spec.maximum - spec.minimum) / 3.0f) / step) * step;
+    return third != spec.defaultValue ? third : third + step;
+}
 
 juce::String presetText (const juce::String& params)
 {
@@ -38,8 +50,8 @@ protected:
     }
 
     juce::TemporaryFile folder;
-    GrumvaleAudioProcessor processor;
-    PresetManager manager { processor.parameters, folder.getFile() };
+    grumvale::GrumvaleAudioProcessor processor;
+    grumvale::PresetManager manager { processor.parameters, folder.getFile() };
 
     void SetUp() override { folder.getFile().createDirectory(); }
     void TearDown() override { folder.getFile().deleteRecursively(); }
@@ -58,7 +70,8 @@ TEST (PresetFile, ParsesKnownFiniteValuesAndDropsTheRest)
         <PARAM id="wobblerRate" value="inf"/>
         <PARAM id="shakerDepth" value="12abc"/>
         <PARAM id="noSuchParameter" value="5"/>
-        <NOTPARAM id="output" value="5"/>)"), whyNot);
+        <NOTPARAM id="output" value="5"/>)"),
+                                           whyNot);
 
     ASSERT_TRUE (preset.has_value()) << whyNot;
     const auto& values = preset->values;
@@ -84,16 +97,35 @@ TEST_F (PresetFolder, UnusableFilesChangeNothingAndSayWhy)
         const char* reasonContains;
     };
     const std::vector<Case> cases {
-        { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); }, "not a preset" },
+        { "wrong root", [&] { return write ("root.grmv", "<SETTINGS><PARAM id=\"mix\" value=\"5\"/></SETTINGS>"); },
+          "not a preset" },
         { "not XML", [&] { return write ("text.grmv", "mix = 5"); }, "not XML" },
-        { "doctype", [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); }, "document type" },
-        { "deep nesting", [&] { return write ("deep.grmv", "<PARAMS>" + juce::String::repeatedString ("<a>", 200000)); }, "nests" },
-        { "2 MB", [&] { auto f = folder.getFile().getChildFile ("big.grmv"); f.replaceWithData (big.getData(), big.getSize()); return f; }, "larger" },
+        { "doctype",
+          [&] { return write ("doc.grmv", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>"); },
+          "document type" },
+        { "deep nesting",
+          [&] { return write ("deep.grmv", "<PARAMS>" + juce::String::repeatedString ("<a>", 200000)); }, "nests" },
+        { "2 MB",
+          [&]
+          {
+        auto f = folder.getFile().getChildFile ("big.grmv");
+        f.replaceWithData (big.getData(), big.getSize());
+        return f;
+         },
+          "larger" },
         { "device", [] { return juce::File ("/dev/zero"); }, "grmv" },
-        { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); }, "grmv" },
+        { "wrong extension", [&] { return write ("preset.xml", presetText ("<PARAM id=\"mix\" value=\"5\"/>")); },
+          "grmv" },
         { "missing", [&] { return folder.getFile().getChildFile ("gone.grmv"); }, "cannot be opened" },
-        { "folder", [&] { auto f = folder.getFile().getChildFile ("dir.grmv"); f.createDirectory(); return f; }, "folder" },
-    };
+        { "folder",
+          [&]
+          {
+        auto f = folder.getFile().getChildFile ("dir.grmv");
+        f.createDirectory();
+        return f;
+         },
+          "folder" },
+        };
 
     setPlain ("mix", 33.0f);
     for (const auto& c : cases)
@@ -118,9 +150,10 @@ TEST_F (PresetFolder, EndlessDeviceWithThePresetExtensionIsRejectedAfterOneMebib
 
 TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
 {
-    setPlain ("mix", 42.5f);
-    setPlain ("oversample", 2.0f);
-    setPlain ("shakerRate", 7.25f);
+    // Every parameter away from its default, so that one the file skips
+    // comes back as the default and shows.
+    for (const auto& spec : parameterTable)
+        setPlain (spec.id, awayFromDefault (spec));
 
     ASSERT_TRUE (manager.savePresetFile (folder.getFile().getChildFile ("bass.txt")).wasOk());
     const auto saved = folder.getFile().getChildFile ("bass.grmv");
@@ -133,9 +166,8 @@ TEST_F (PresetFolder, SaveThenLoadRoundTripsEveryValue)
     manager.resetToDefault();
     EXPECT_EQ (plain ("mix"), 100.0f);
     ASSERT_TRUE (manager.loadPresetFile (saved).wasOk());
-    EXPECT_FLOAT_EQ (plain ("mix"), 42.5f);
-    EXPECT_FLOAT_EQ (plain ("oversample"), 2.0f);
-    EXPECT_FLOAT_EQ (plain ("shakerRate"), 7.25f);
+    for (const auto& spec : parameterTable)
+        EXPECT_NEAR (plain (spec.id), awayFromDefault (spec), 1.0e-4f) << spec.id;
     EXPECT_EQ (manager.getCurrentPresetName(), "bass");
 
     // A preset without some parameters gives them their defaults.
@@ -179,7 +211,7 @@ TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
     expected.addArray ({ "a user", "b user", "Default" });
     EXPECT_EQ (walked, expected);
 
-    ASSERT_TRUE (manager.previousPreset().wasOk());  // from the defaults: stays there
+    ASSERT_TRUE (manager.previousPreset().wasOk()); // from the defaults: stays there
     EXPECT_EQ (manager.getCurrentPresetName(), "Default");
     manager.nextPreset();
     manager.nextPreset();
@@ -192,7 +224,7 @@ TEST_F (PresetFolder, StepsThroughFactoryThenUserPresetsAndBackToDefaults)
 TEST_F (PresetFolder, WindowOpeningDoesNotCreateTheFolder)
 {
     const auto elsewhere = folder.getFile().getChildFile ("not yet");
-    PresetManager fresh (processor.parameters, elsewhere);
+    grumvale::PresetManager fresh (processor.parameters, elsewhere);
     EXPECT_FALSE (elsewhere.exists());
     fresh.createPresetFolder();
     EXPECT_TRUE (elsewhere.isDirectory());

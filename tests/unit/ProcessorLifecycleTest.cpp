@@ -7,7 +7,7 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -16,7 +16,7 @@ void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
 
 TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
 
     struct Case
     {
@@ -46,7 +46,7 @@ TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
 
 TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     auto& presets = processor.getPresetManager();
     const auto names = presets.getFactoryPresetNames();
     ASSERT_EQ (processor.getNumPrograms(), names.size());
@@ -67,7 +67,7 @@ TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
 
 TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Grumvale");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
@@ -81,14 +81,15 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
 
 TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRaisedRateAndReportsItsLatency)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "oversample", 2.0f);
     processor.setRateAndBufferSizeDetails (48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
 
     EXPECT_EQ (ProcessorInspector::section (processor).getOversamplingOrder(), 2);
     EXPECT_FLOAT_EQ (processor.getEngines().shaker.getSampleRate(), 192000.0f);
-    EXPECT_FLOAT_EQ (processor.getEngines().bassStack.getSampleRate(), 48000.0f) << "the parallel engines stay at the host rate";
+    EXPECT_FLOAT_EQ (processor.getEngines().bassStack.getSampleRate(), 48000.0f)
+        << "the parallel engines stay at the host rate";
     EXPECT_FLOAT_EQ (processor.getEngines().subEngine.getSampleRate(), 48000.0f);
     EXPECT_EQ (processor.getEngines().subEngine.getOversamplingFactor(), 1);
 
@@ -99,18 +100,19 @@ TEST (ProcessorLifecycle, PrepareWithOversamplingRunsTheModulationEnginesAtTheRa
 
 TEST (ProcessorLifecycle, WithoutOversamplingTheLatencyIsTheBassStacksEvenWithEveryEngineOff)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (44100.0, 256);
     processor.prepareToPlay (44100.0, 256);
 
     EXPECT_EQ (processor.getLatencySamples(), processor.getEngines().bassStack.getLatencySamples());
-    EXPECT_EQ (ProcessorInspector::section (processor).getEngineDelaySamples(), processor.getEngines().bassStack.getLatencySamples());
+    EXPECT_EQ (ProcessorInspector::section (processor).getEngineDelaySamples(),
+               processor.getEngines().bassStack.getLatencySamples());
     EXPECT_FLOAT_EQ (processor.getEngines().wobbler.getSampleRate(), 44100.0f);
 }
 
 TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "monoFreq", 250.0f);
     setPlain (processor, "shakerRate", 2.0f);
     setPlain (processor, "oversample", 1.0f);
@@ -123,7 +125,7 @@ TEST (ProcessorLifecycle, PrepareRestoresTheSettingsThatEnginePreparationClears)
 
 TEST (ProcessorLifecycle, ReleaseThenPrepareAgainKeepsProducingFiniteAudio)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::MidiBuffer midi;
 
     for (double rate : { 44100.0, 96000.0 })

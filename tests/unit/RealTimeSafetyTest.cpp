@@ -26,7 +26,7 @@ TEST (RealTimeSafety, SteadyBlocksAllocateNothingAtEveryOversamplingSetting)
 
             auto signal = testsignals::noise (2, 512, 0.5f);
             juce::MidiBuffer midi;
-            harness.processor.processBlock (signal, midi);  // the first block may settle buffers
+            harness.processor.processBlock (signal, midi); // the first block may settle buffers
 
             std::size_t forbidden = 0;
             for (int i = 0; i < 50; ++i)
@@ -63,18 +63,21 @@ TEST (RealTimeSafety, OversamplingAndQualityAutomatedFromTheAudioThreadAllocateN
         float value;
         juce::RangedAudioParameter* parameter = nullptr;
     };
-    Step automation[] = { { "oversample", 2 }, { "bassStackQuality", 1 }, { "oversample", 3 }, { "quality", 0 },
-                          { "oversample", 0 }, { "quality", 1 },          { "oversample", 1 }, { "bassStackQuality", 0 } };
-    for (auto& step : automation)  // looked up before, as a host's automation has them
+    Step automation[] = {
+        { "oversample", 2 }, { "bassStackQuality", 1 }, { "oversample", 3 }, { "quality", 0 },
+        { "oversample", 0 }, { "quality", 1 },          { "oversample", 1 }, { "bassStackQuality", 0 }
+    };
+    for (auto& step : automation) // looked up before, as a host's automation has them
         step.parameter = harness.processor.parameters.getParameter (step.id);
 
-    const int numBlocks = 390;  // about 4 s, one change every 0.5 s, the last 0.4 s before the end
+    const int numBlocks = 390; // about 4 s, one change every 0.5 s, the last 0.4 s before the end
     const auto input = testsignals::sine (2, numBlocks * blockSize, 110.0, rate, 0.4f);
     juce::AudioBuffer<float> output (2, input.getNumSamples());
     std::size_t allocations = 0;
 
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> block (2, blockSize);
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -102,7 +105,9 @@ TEST (RealTimeSafety, OversamplingAndQualityAutomatedFromTheAudioThreadAllocateN
     audio.join();
 
     if (AllocationCounter::available())
+    {
         EXPECT_EQ (allocations, 0u);
+    }
     EXPECT_TRUE (testsignals::allFinite (output));
     EXPECT_FALSE (harness.processor.isSuspended());
     EXPECT_EQ (ProcessorInspector::section (harness.processor).getOversamplingOrder(), 1) << "the last change went in";
@@ -164,8 +169,9 @@ TEST (RealTimeSafety, EveryParameterAutomatedAtAnyBlockSizeAllocatesFreesAndLock
         juce::MidiBuffer midi;
         std::size_t inProcessing = 0, inHandOver = 0;
         const int numBlocks = std::max (40, 4800 / blockSize);
-        std::thread audio ([&]
-        {
+        std::thread audio (
+            [&]
+            {
             juce::AudioBuffer<float> block (2, blockSize);
             for (int b = 0; b < numBlocks; ++b)
             {

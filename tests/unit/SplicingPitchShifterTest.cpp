@@ -21,8 +21,8 @@ constexpr int block = 512;
 // `silence` seconds in and then plucked again every `pluckEvery` seconds
 // (each pluck restarts a decay of time constant `decay`), or held steady when
 // that is 0.
-std::vector<float> bassTone (double f0, double seconds, double silence = 0.0, double pluckEvery = 0.0, double decay = 0.2,
-                             float amplitude = 0.3f)
+std::vector<float> bassTone (double f0, double seconds, double silence = 0.0, double pluckEvery = 0.0,
+                             double decay = 0.2, float amplitude = 0.3f)
 {
     std::vector<float> x ((size_t) (seconds * rate));
     for (size_t i = (size_t) (silence * rate); i < x.size(); ++i)
@@ -91,7 +91,9 @@ TEST (SplicingPitchShifter, SteadyTonesKeepEveryPartialInTuneAtItsLevel)
                 const double expected = f0 * h * ratio;
                 partials.push_back (expected);
                 EXPECT_NEAR (s.peakFrequency (expected - 2.0, expected + 2.0), expected, 0.02) << "partial " << h;
-                EXPECT_NEAR (20.0 * std::log10 (s.peakMagnitude (expected - 2.0, expected + 2.0) / s.peakMagnitude (f0 * ratio - 2.0, f0 * ratio + 2.0)),
+                EXPECT_NEAR (20.0
+                                 * std::log10 (s.peakMagnitude (expected - 2.0, expected + 2.0)
+                                               / s.peakMagnitude (f0 * ratio - 2.0, f0 * ratio + 2.0)),
                              20.0 * std::log10 (1.0 / h), 0.5)
                     << "partial " << h;
             }
@@ -114,8 +116,9 @@ TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
         for (double ratio : { 0.5, 0.25 })
             for (double f0 : { 41.2, 110.0, 196.0 })
             {
-                SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz, silence " + std::to_string (row.silence)
-                              + " s, a pluck every " + std::to_string (row.every) + " s decaying in " + std::to_string (row.decay) + " s");
+                SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz, silence "
+                              + std::to_string (row.silence) + " s, a pluck every " + std::to_string (row.every)
+                              + " s decaying in " + std::to_string (row.decay) + " s");
                 grumvale::SplicingPitchShifter shifter (rate, 1, ratio, delay);
                 const auto in = bassTone (f0, row.silence + 3.0, row.silence, row.every, row.decay);
                 const auto out = run (shifter, { in })[0];
@@ -124,7 +127,8 @@ TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
                 for (auto start = (size_t) (row.silence * rate); start + pluck + delay < in.size(); start += pluck)
                 {
                     const double heardIn = analysis::envelopeOnset (in, start - pluck / 4, start + pluck / 2, window);
-                    const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4, start + delay + pluck / 2, window);
+                    const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4,
+                                                                     start + delay + pluck / 2, window);
                     EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, 2.0) << "ms, pluck at " << start;
                 }
 
@@ -175,7 +179,9 @@ TEST (SplicingPitchShifter, NonFiniteInputIsSilenceAndProcessingAllocatesNothing
             shifter.process (&channel, &channel, (int) std::min ((size_t) block, in.size() - start));
         }
         if (AllocationCounter::available())
+        {
             EXPECT_EQ (counter.total(), 0u);
+        }
     }
     for (float x : out)
         ASSERT_TRUE (std::isfinite (x));
@@ -207,13 +213,14 @@ TEST (SplicingPitchShifter, DoubleStopsKeepBothNotesClean)
     {
         int root, interval;
     };
-    const Stop rows[] = { { 28, 7 }, { 28, 5 }, { 28, 12 }, { 33, 7 }, { 33, 5 }, { 40, 7 }, { 45, 5 }, { 45, 12 }, { 31, 0 }, { 43, 0 } };
+    const Stop rows[] = { { 28, 7 }, { 28, 5 }, { 28, 12 }, { 33, 7 }, { 33, 5 },
+                          { 40, 7 }, { 45, 5 }, { 45, 12 }, { 31, 0 }, { 43, 0 } };
     for (const auto& row : rows)
         for (double ratio : { 0.5, 0.25 })
             for (bool opposite : { false, true })
             {
-                SCOPED_TRACE ("notes " + std::to_string (row.root) + " and +" + std::to_string (row.interval) + ", ratio "
-                              + std::to_string (ratio) + (opposite ? ", channels in opposite phase" : ""));
+                SCOPED_TRACE ("notes " + std::to_string (row.root) + " and +" + std::to_string (row.interval)
+                              + ", ratio " + std::to_string (ratio) + (opposite ? ", channels in opposite phase" : ""));
                 std::vector<double> notes { midiHz (row.root) };
                 if (row.interval > 0)
                     notes.push_back (midiHz (row.root + row.interval));
@@ -228,7 +235,8 @@ TEST (SplicingPitchShifter, DoubleStopsKeepBothNotesClean)
                 for (double f0 : notes)
                     for (int k = 1; k * f0 * ratio <= 1100.0; ++k)
                         partials.push_back (k * f0 * ratio);
-                const auto s = analysis::spectrum (out[0].data() + (int) rate, 2 * (int) rate, rate, analysis::Window::blackmanHarris);
+                const auto s = analysis::spectrum (out[0].data() + (int) rate, 2 * (int) rate, rate,
+                                                   analysis::Window::blackmanHarris);
                 EXPECT_LT (strayShareDb (s, partials), row.interval == 0 ? -50.0 : -30.0);
             }
 }
@@ -294,7 +302,8 @@ TEST (SplicingPitchShifter, NoiseKeepsItsLevelAcrossTheSeams)
             slower[i] = (float) (noise[k] + (at - (double) k) * (noise[k + 1] - noise[k]));
         }
 
-        const auto layer = levelsOf (out, (size_t) rate), input = levelsOf (noise, (size_t) rate), reference = levelsOf (slower, (size_t) rate);
+        const auto layer = levelsOf (out, (size_t) rate), input = levelsOf (noise, (size_t) rate),
+                   reference = levelsOf (slower, (size_t) rate);
         EXPECT_NEAR (layer.meanDb, input.meanDb, 0.3);
         EXPECT_NEAR (layer.spreadDb, reference.spreadDb, 0.5);
     }
@@ -307,8 +316,9 @@ namespace
 // fundamental phase, where its partial 1 / ratio lies, then averaged over one
 // period of the layer's fundamental, which cancels the neighbouring partials;
 // the phase left turns slowly by the pitch error.
-double pitchErrorCents (const std::vector<float>& layer, const std::vector<double>& phase, const std::vector<double>& frequency,
-                        double lowest, double ratio, int delay, size_t from, size_t to)
+double pitchErrorCents (const std::vector<float>& layer, const std::vector<double>& phase,
+                        const std::vector<double>& frequency, double lowest, double ratio, int delay, size_t from,
+                        size_t to)
 {
     const auto period = (size_t) (rate / (lowest * ratio));
     std::vector<std::complex<double>> z (layer.size());
@@ -351,11 +361,17 @@ TEST (SplicingPitchShifter, VibratoAndSlidesKeepTheirTiming)
         double ratio;
     };
     const Movement rows[] = { { 40, 0.5 }, { 45, 0.5 }, { 45, 0.25 } };
-    enum Shape { vibrato, slideUp, slideDown };
+    enum Shape
+    {
+        vibrato,
+        slideUp,
+        slideDown
+    };
     for (const auto& row : rows)
         for (Shape shape : { vibrato, slideUp, slideDown })
         {
-            SCOPED_TRACE ("note " + std::to_string (row.note) + ", ratio " + std::to_string (row.ratio) + ", shape " + std::to_string (shape));
+            SCOPED_TRACE ("note " + std::to_string (row.note) + ", ratio " + std::to_string (row.ratio) + ", shape "
+                          + std::to_string (shape));
             const size_t length = (size_t) (3.0 * rate), slideStart = (size_t) (1.5 * rate);
             std::vector<double> frequency (length), phase (length);
             std::vector<float> in (length);
@@ -363,7 +379,8 @@ TEST (SplicingPitchShifter, VibratoAndSlidesKeepTheirTiming)
             for (size_t i = 0; i < length; ++i)
             {
                 const double t = (double) i / rate, along = std::clamp ((t - 1.5) / 0.1, 0.0, 1.0);
-                const double cents = shape == vibrato ? 60.0 * std::sin (twoPi * 6.0 * t) : 1200.0 * (shape == slideUp ? along : 1.0 - along);
+                const double cents = shape == vibrato ? 60.0 * std::sin (twoPi * 6.0 * t)
+                                                      : 1200.0 * (shape == slideUp ? along : 1.0 - along);
                 frequency[i] = midiHz (row.note) * std::pow (2.0, cents / 1200.0);
                 phase[i] = running;
                 for (int k = 1; k <= 8; ++k)
@@ -374,9 +391,12 @@ TEST (SplicingPitchShifter, VibratoAndSlidesKeepTheirTiming)
             grumvale::SplicingPitchShifter shifter (rate, 1, row.ratio, delay);
             const auto out = run (shifter, { in })[0];
             if (shape == vibrato)
-                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay, (size_t) (0.7 * rate), length - (size_t) (0.2 * rate)), 10.0);
+                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay,
+                                            (size_t) (0.7 * rate), length - (size_t) (0.2 * rate)),
+                           10.0);
             else
-                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay, slideStart - (size_t) (0.1 * rate) + delay,
+                EXPECT_LT (pitchErrorCents (out, phase, frequency, midiHz (row.note), row.ratio, delay,
+                                            slideStart - (size_t) (0.1 * rate) + delay,
                                             slideStart + (size_t) (0.25 * rate) + delay),
                            30.0);
         }

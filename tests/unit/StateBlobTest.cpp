@@ -1,5 +1,5 @@
 #include "support/ProcessorHarness.h"
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ juce::String paramsXml (const juce::String& children)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS>" + children + "</PARAMS>";
 }
 
-std::vector<float> allValues (GrumvaleAudioProcessor& processor)
+std::vector<float> allValues (grumvale::GrumvaleAudioProcessor& processor)
 {
     std::vector<float> values;
     for (const auto& spec : grumvale::parameterTable)
@@ -37,12 +37,12 @@ std::vector<float> allValues (GrumvaleAudioProcessor& processor)
     return values;
 }
 
-float value (GrumvaleAudioProcessor& processor, const char* id)
+float value (grumvale::GrumvaleAudioProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
-void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
+void setPlain (grumvale::GrumvaleAudioProcessor& processor, const char* id, float plain)
 {
     auto* p = processor.parameters.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (plain));
@@ -51,7 +51,7 @@ void setPlain (GrumvaleAudioProcessor& processor, const char* id, float plain)
 
 TEST (StateBlob, FreshInstanceWritesHeaderLengthXmlAndFinalZero)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
@@ -83,7 +83,7 @@ TEST (StateBlob, FreshInstanceWritesHeaderLengthXmlAndFinalZero)
 
 TEST (StateBlob, RestoringIntoAnotherInstanceGivesIdenticalValues)
 {
-    GrumvaleAudioProcessor source;
+    grumvale::GrumvaleAudioProcessor source;
     setPlain (source, "mix", 42.5f);
     setPlain (source, "bassStackOct", 2.0f);
     setPlain (source, "shakerRate", 7.25f);
@@ -93,7 +93,7 @@ TEST (StateBlob, RestoringIntoAnotherInstanceGivesIdenticalValues)
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
 
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (allValues (restored), allValues (source));
@@ -130,7 +130,7 @@ TEST (StateBlob, BlobsThatAreNotOursChangeNothing)
 
     for (const auto& c : cases)
     {
-        GrumvaleAudioProcessor processor;
+        grumvale::GrumvaleAudioProcessor processor;
         setPlain (processor, "mix", 70.0f);
         const auto before = allValues (processor);
 
@@ -146,7 +146,7 @@ TEST (StateBlob, DeclaredLengthBeyondTheDataIsCutToTheData)
     const auto xml = paramsXml ("<PARAM id=\"mix\" value=\"10\"/>");
     auto blob = blobWithHeader ("VC2!", 100000, xml);
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_FLOAT_EQ (value (processor, "mix"), 10.0f);
 }
@@ -157,19 +157,18 @@ TEST (StateBlob, ValuesAreClampedAndNonNumbersKeepTheCurrentValue)
     {
         const char* id;
         const char* text;
-        float expected;  // with "input" at 6 dB and "mix" at 70 beforehand
+        float expected; // with "input" at 6 dB and "mix" at 70 beforehand
     };
 
     const Case cases[] = {
-        { "mix", "500", 100.0f },    { "mix", "-3", 0.0f },      { "input", "-99", -24.0f },
-        { "oversample", "9", 3.0f }, { "mix", "nan", 70.0f },    { "mix", "inf", 70.0f },
-        { "mix", "-inf", 70.0f },    { "mix", "", 70.0f },       { "mix", "abc", 70.0f },
-        { "mix", "1e999", 70.0f },   { "input", "12abc", 6.0f }, { "mix", "55.5", 55.5f },
+        { "mix", "500", 100.0f }, { "mix", "-3", 0.0f },     { "input", "-99", -24.0f }, { "oversample", "9", 3.0f },
+        { "mix", "nan", 70.0f },  { "mix", "inf", 70.0f },   { "mix", "-inf", 70.0f },   { "mix", "", 70.0f },
+        { "mix", "abc", 70.0f },  { "mix", "1e999", 70.0f }, { "input", "12abc", 6.0f }, { "mix", "55.5", 55.5f },
     };
 
     for (const auto& c : cases)
     {
-        GrumvaleAudioProcessor processor;
+        grumvale::GrumvaleAudioProcessor processor;
         setPlain (processor, "mix", 70.0f);
         setPlain (processor, "input", 6.0f);
 
@@ -187,7 +186,7 @@ TEST (StateBlob, ValuesAreClampedAndNonNumbersKeepTheCurrentValue)
 
 TEST (StateBlob, UnknownAndMissingIdsAreIgnoredAndAbsentParametersReturnToDefault)
 {
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     setPlain (processor, "output", -6.0f);
 
     const auto blob = blobFor (paramsXml ("<PARAM id=\"noSuchThing\" value=\"3\"/>"

@@ -2,7 +2,7 @@
 // were saved with, a later Grumvale's load what this build knows and say so,
 // and what this build saves is in its own format.
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 #include "presets/PresetFile.h"
 #include "support/LaterFormats.h"
 #include "support/ProcessorHarness.h"
@@ -46,27 +46,30 @@ juce::AudioBuffer<float> render (ProcessorHarness& harness)
 struct Load
 {
     const char* what;
-    std::function<bool (GrumvaleAudioProcessor&)> load;  // whether it loaded
+    std::function<bool (grumvale::GrumvaleAudioProcessor&)> load; // whether it loaded
     bool carriesTheOtherSlot;
 };
 
 Load stateBlob (const juce::MemoryBlock& blob)
 {
     return { "state blob",
-             [blob] (GrumvaleAudioProcessor& p) {
-                 p.setStateInformation (blob.getData(), (int) blob.getSize());
-                 return ! p.takeUnreadableStateNotice();
-             },
+             [blob] (grumvale::GrumvaleAudioProcessor& p)
+             {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        return ! p.takeUnreadableStateNotice();
+            },
              true };
 }
 
 Load presetFile (const juce::File& file)
 {
-    return { "preset file", [file] (GrumvaleAudioProcessor& p) { return p.getPresetManager().loadPresetFile (file).wasOk(); },
+    return { "preset file",
+             [file] (grumvale::GrumvaleAudioProcessor& p)
+             { return p.getPresetManager().loadPresetFile (file).wasOk(); },
              false };
 }
 
-bool reportedNewer (GrumvaleAudioProcessor& p)
+bool reportedNewer (grumvale::GrumvaleAudioProcessor& p)
 {
     const bool state = p.takeNewerStateNotice();
     return p.getPresetManager().takeNewerFileNotice() || state;
@@ -87,12 +90,21 @@ TEST (StateFormat, EarlierFormatsLoadWithTheSoundTheyWereSavedWith)
     };
     const Case cases[] = {
         { "Gliding Saw Sub before Follow",
-          { { "subEngineSpd", 120.0f }, { "subEngineMix", 75.0f }, { "subEngineWave", 4.0f }, { "subEngineFollow", 0.0f } },
+          { { "subEngineSpd", 120.0f },
+            { "subEngineMix", 75.0f },
+            { "subEngineWave", 4.0f },
+            { "subEngineFollow", 0.0f } },
           { { "subEngineSpd", 120.0f }, { "subEngineMix", 40.0f }, { "subEngineFollow", 0.0f } } },
         { "Gliding Saw Sub with Follow before versions",
-          { { "subEngineSpd", 120.0f }, { "subEngineMix", 100.0f }, { "subEngineOut", 2.0f }, { "subEngineWave", 4.0f },
+          { { "subEngineSpd", 120.0f },
+            { "subEngineMix", 100.0f },
+            { "subEngineOut", 2.0f },
+            { "subEngineWave", 4.0f },
             { "subEngineFollow", 60.0f } },
-          { { "subEngineSpd", 120.0f }, { "subEngineMix", 40.0f }, { "subEngineOut", 2.0f }, { "subEngineFollow", 30.0f } } },
+          { { "subEngineSpd", 120.0f },
+            { "subEngineMix", 40.0f },
+            { "subEngineOut", 2.0f },
+            { "subEngineFollow", 30.0f } } },
     };
 
     for (const auto& c : cases)
@@ -131,7 +143,7 @@ TEST (StateFormat, EarlierFormatsLoadWithTheSoundTheyWereSavedWith)
 TEST (StateFormat, ALaterFormatLoadsWhatThisBuildKnowsAndSaysSo)
 {
     const Settings saved { { "subEngineMix", 80.0f }, { "subEngineFollow", 45.0f }, { "shakerMix", 30.0f },
-                           { "shakerRate", 7.25f },   { "oversample", 1.0f },        { "output", -3.0f } };
+                           { "shakerRate", 7.25f },   { "oversample", 1.0f },       { "output", -3.0f } };
     const Settings otherSlot { { "bassStackMix", 55.0f }, { "bassStackOct", 2.0f } };
 
     ProcessorHarness source;
@@ -196,7 +208,8 @@ TEST (StateFormat, SavesCarryThisBuildsFormatAndReadBackUnchanged)
     for (const auto* root : { presetRoot.get(), blobRoot.get() })
     {
         ASSERT_NE (root, nullptr) << whyNot;
-        EXPECT_EQ (root->getStringAttribute (grumvale::stateformat::versionAttribute), juce::String (grumvale::stateformat::current));
+        EXPECT_EQ (root->getStringAttribute (grumvale::stateformat::versionAttribute),
+                   juce::String (grumvale::stateformat::current));
         EXPECT_EQ (root->getNumChildElements(), grumvale::numParameters);
         for (const auto* param : root->getChildIterator())
             EXPECT_EQ (param->getNumAttributes(), 2) << param->toString();
@@ -216,13 +229,18 @@ TEST (StateFormat, TheVersionARootDeclares)
 {
     struct Case
     {
-        const char* attribute;  // null: none
+        const char* attribute; // null: none
         int expected;
     };
     constexpr int beyondAny = std::numeric_limits<int>::max();
     const Case cases[] = {
-        { nullptr, grumvale::stateformat::unversioned }, { "2", 2 }, { " 3 ", 3 }, { "3.0", beyondAny },
-        { "-1", beyondAny }, { "", beyondAny }, { "99999999999", beyondAny },
+        { nullptr, grumvale::stateformat::unversioned },
+        { "2", 2 },
+        { " 3 ", 3 },
+        { "3.0", beyondAny },
+        { "-1", beyondAny },
+        { "", beyondAny },
+        { "99999999999", beyondAny },
     };
 
     for (const auto& c : cases)
@@ -230,6 +248,7 @@ TEST (StateFormat, TheVersionARootDeclares)
         juce::XmlElement root ("PARAMS");
         if (c.attribute != nullptr)
             root.setAttribute (grumvale::stateformat::versionAttribute, c.attribute);
-        EXPECT_EQ (grumvale::stateformat::versionOf (root), c.expected) << (c.attribute != nullptr ? c.attribute : "none");
+        EXPECT_EQ (grumvale::stateformat::versionOf (root), c.expected)
+            << (c.attribute != nullptr ? c.attribute : "none");
     }
 }

@@ -80,7 +80,8 @@ Fundamentals fundamentals (const juce::AudioBuffer<float>& input, const juce::Au
 {
     const int start = (int) (0.5 * rate), count = (int) (0.4 * rate);
     return { analysis::amplitudeAt (input.getReadPointer (0, start), count, hz (midiNote), rate),
-             analysis::amplitudeAt (voice.getReadPointer (0, start), count, voicetrack::foldedFrequency (midiNote), rate),
+             analysis::amplitudeAt (voice.getReadPointer (0, start), count, voicetrack::foldedFrequency (midiNote),
+                                    rate),
              voice.getMagnitude (0, start, count) };
 }
 
@@ -97,9 +98,9 @@ TEST (SubEngineFollow, AFollowingVoicePlaysEachNotesFundamentalAtItsLevelAndACon
         int waveform;
     };
     const Row rows[] = {
-        { "E1 at -40 dBFS", 28, -40.0f, 0 },         { "A1 at -30 dBFS", 33, -30.0f, 0 },
-        { "D2 at -18 dBFS", 38, -18.0f, 0 },         { "G2 at -12 dBFS, triangle", 43, -12.0f, 2 },
-        { "C3 at -6 dBFS", 48, -6.0f, 0 },           { "G3 at -24 dBFS, low-passed saw", 55, -24.0f, 4 },
+        { "E1 at -40 dBFS", 28, -40.0f, 0 }, { "A1 at -30 dBFS", 33, -30.0f, 0 },
+        { "D2 at -18 dBFS", 38, -18.0f, 0 }, { "G2 at -12 dBFS, triangle", 43, -12.0f, 2 },
+        { "C3 at -6 dBFS", 48, -6.0f, 0 },   { "G3 at -24 dBFS, low-passed saw", 55, -24.0f, 4 },
     };
 
     for (const auto& row : rows)
@@ -127,13 +128,14 @@ TEST (SubEngineFollow, SessionsAndPresetsFromBeforeItLoadAtZeroAndPlayTheirConst
     juce::MemoryBlock blob;
     ASSERT_TRUE (fixture ("Gliding Saw Sub before Follow.vstate").loadFileAsData (blob));
 
-    const std::vector<std::pair<const char*, std::function<void (GrumvaleAudioProcessor&)>>> loads {
-        { "state blob", [&] (GrumvaleAudioProcessor& p) { p.setStateInformation (blob.getData(), (int) blob.getSize()); } },
+    const std::vector<std::pair<const char*, std::function<void (grumvale::GrumvaleAudioProcessor&)>>> loads {
+        { "state blob",
+          [&] (grumvale::GrumvaleAudioProcessor& p) { p.setStateInformation (blob.getData(), (int) blob.getSize()); } },
         { "preset file",
-          [] (GrumvaleAudioProcessor& p) {
-              ASSERT_TRUE (p.getPresetManager().loadPresetFile (fixture ("Gliding Saw Sub before Follow.grmv")).wasOk());
-          } },
-    };
+          [] (grumvale::GrumvaleAudioProcessor& p) {
+        ASSERT_TRUE (p.getPresetManager().loadPresetFile (fixture ("Gliding Saw Sub before Follow.grmv")).wasOk());
+         } },
+        };
 
     for (const auto& [what, load] : loads)
     {
@@ -155,11 +157,13 @@ TEST (SubEngineFollow, SessionsAndPresetsFromBeforeItLoadAtZeroAndPlayTheirConst
         EXPECT_GT (voiceLevels[0], -6.0);
     }
 
-    GrumvaleAudioProcessor restored;
+    grumvale::GrumvaleAudioProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
     restored.getSettingsSlots().switchSlot();
-    EXPECT_FLOAT_EQ (restored.parameters.getRawParameterValue ("subEngineMix")->load(), 40.0f) << "the other slot came back";
-    EXPECT_EQ (restored.parameters.getRawParameterValue ("subEngineFollow")->load(), 0.0f) << "and plays as it was saved";
+    EXPECT_FLOAT_EQ (restored.parameters.getRawParameterValue ("subEngineMix")->load(), 40.0f)
+        << "the other slot came back";
+    EXPECT_EQ (restored.parameters.getRawParameterValue ("subEngineFollow")->load(), 0.0f)
+        << "and plays as it was saved";
 }
 
 TEST (SubEngineFollow, ADecayingNoteTakesTheVoiceDownWithItAndTheGateClosesOnAVoiceAsQuiet)
@@ -170,8 +174,8 @@ TEST (SubEngineFollow, ADecayingNoteTakesTheVoiceDownWithItAndTheGateClosesOnAVo
     ProcessorHarness harness;
     const auto voice = voiceFor (harness, input);
 
-    const auto envelope = voicetrack::fundamentalEnvelope (input.getReadPointer (0), input.getNumSamples(), rate, midiNote, 0,
-                                                           input.getNumSamples());
+    const auto envelope = voicetrack::fundamentalEnvelope (input.getReadPointer (0), input.getNumSamples(), rate,
+                                                           midiNote, 0, input.getNumSamples());
     const auto cycles = voicetrack::cycles (voice.getReadPointer (0), voice.getNumSamples(), rate);
     ASSERT_FALSE (cycles.empty());
 
@@ -192,9 +196,11 @@ TEST (SubEngineFollow, ADecayingNoteTakesTheVoiceDownWithItAndTheGateClosesOnAVo
 
     // Where the input's fundamental has fallen under -50 dBFS the voice is no
     // louder, so that the gate's closing fades out a voice that quiet.
-    const auto fallen = std::find_if (envelope.begin() + (int) (0.05 * rate), envelope.end(), [&] (float e) { return e < quiet; });
+    const auto fallen = std::find_if (envelope.begin() + (int) (0.05 * rate), envelope.end(),
+                                      [&] (float e) { return e < quiet; });
     ASSERT_NE (fallen, envelope.end());
     const int from = (int) (fallen - envelope.begin());
     EXPECT_LT (voice.getMagnitude (0, from, voice.getNumSamples() - from), 1.12f * quiet);
-    EXPECT_EQ (voice.getMagnitude (0, voice.getNumSamples() - (int) (0.1 * rate), (int) (0.1 * rate)), 0.0f) << "the gate closed";
+    EXPECT_EQ (voice.getMagnitude (0, voice.getNumSamples() - (int) (0.1 * rate), (int) (0.1 * rate)), 0.0f)
+        << "the gate closed";
 }

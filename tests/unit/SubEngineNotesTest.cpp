@@ -19,17 +19,17 @@ constexpr double rate = 44100.0;
 constexpr int lowE2 = 40;
 constexpr double noteSeconds = 0.8, legatoStepSeconds = 0.5, gapSeconds = 0.4;
 constexpr double dampingSeconds = 0.04;
-constexpr double glideSeconds = 0.005;  // the default glide
+constexpr double glideSeconds = 0.005; // the default glide
 constexpr double twoPi = 6.283185307179586;
 
 enum class Sound
 {
-    partials,         // decaying harmonics, the upper ones dying faster
-    weakFundamental,  // the same with the fundamental 20 dB under the second harmonic
-    karplusStrong,    // a plucked string from a noise burst
-    legato,           // partials that step to `nextNote` halfway, with no new pluck
-    hum,              // 50 Hz mains hum with its third harmonic
-    noise             // white noise
+    partials,        // decaying harmonics, the upper ones dying faster
+    weakFundamental, // the same with the fundamental 20 dB under the second harmonic
+    karplusStrong,   // a plucked string from a noise burst
+    legato,          // partials that step to `nextNote` halfway, with no new pluck
+    hum,             // 50 Hz mains hum with its third harmonic
+    noise            // white noise
 };
 
 struct Row
@@ -42,23 +42,39 @@ struct Row
 };
 
 const Row rows[] = {
-    { "E1 -36", Sound::partials, 28, -36.0f },       { "E1 -18", Sound::partials, 28, -18.0f },
-    { "E1 -6", Sound::partials, 28, -6.0f },         { "A1 -36", Sound::partials, 33, -36.0f },
-    { "A1 -18", Sound::partials, 33, -18.0f },       { "A1 -6", Sound::partials, 33, -6.0f },
-    { "D2 -36", Sound::partials, 38, -36.0f },       { "D2 -18", Sound::partials, 38, -18.0f },
-    { "D2 -6", Sound::partials, 38, -6.0f },         { "G2 -36", Sound::partials, 43, -36.0f },
-    { "G2 -18", Sound::partials, 43, -18.0f },       { "G2 -6", Sound::partials, 43, -6.0f },
-    { "C3 -36", Sound::partials, 48, -36.0f },       { "C3 -18", Sound::partials, 48, -18.0f },
-    { "C3 -6", Sound::partials, 48, -6.0f },         { "G3 -36", Sound::partials, 55, -36.0f },
-    { "G3 -18", Sound::partials, 55, -18.0f },       { "G3 -6", Sound::partials, 55, -6.0f },
-    { "KS E1 -18", Sound::karplusStrong, 28, -18.0f }, { "KS A1 -36", Sound::karplusStrong, 33, -36.0f },
-    { "KS D2 -6", Sound::karplusStrong, 38, -6.0f },   { "KS G2 -18", Sound::karplusStrong, 43, -18.0f },
-    { "KS C3 -36", Sound::karplusStrong, 48, -36.0f }, { "KS G3 -6", Sound::karplusStrong, 55, -6.0f },
-    { "weak E1 -18", Sound::weakFundamental, 28, -18.0f }, { "weak A1 -6", Sound::weakFundamental, 33, -6.0f },
+    { "E1 -36", Sound::partials, 28, -36.0f },
+    { "E1 -18", Sound::partials, 28, -18.0f },
+    { "E1 -6", Sound::partials, 28, -6.0f },
+    { "A1 -36", Sound::partials, 33, -36.0f },
+    { "A1 -18", Sound::partials, 33, -18.0f },
+    { "A1 -6", Sound::partials, 33, -6.0f },
+    { "D2 -36", Sound::partials, 38, -36.0f },
+    { "D2 -18", Sound::partials, 38, -18.0f },
+    { "D2 -6", Sound::partials, 38, -6.0f },
+    { "G2 -36", Sound::partials, 43, -36.0f },
+    { "G2 -18", Sound::partials, 43, -18.0f },
+    { "G2 -6", Sound::partials, 43, -6.0f },
+    { "C3 -36", Sound::partials, 48, -36.0f },
+    { "C3 -18", Sound::partials, 48, -18.0f },
+    { "C3 -6", Sound::partials, 48, -6.0f },
+    { "G3 -36", Sound::partials, 55, -36.0f },
+    { "G3 -18", Sound::partials, 55, -18.0f },
+    { "G3 -6", Sound::partials, 55, -6.0f },
+    { "KS E1 -18", Sound::karplusStrong, 28, -18.0f },
+    { "KS A1 -36", Sound::karplusStrong, 33, -36.0f },
+    { "KS D2 -6", Sound::karplusStrong, 38, -6.0f },
+    { "KS G2 -18", Sound::karplusStrong, 43, -18.0f },
+    { "KS C3 -36", Sound::karplusStrong, 48, -36.0f },
+    { "KS G3 -6", Sound::karplusStrong, 55, -6.0f },
+    { "weak E1 -18", Sound::weakFundamental, 28, -18.0f },
+    { "weak A1 -6", Sound::weakFundamental, 33, -6.0f },
     { "weak G2 -36", Sound::weakFundamental, 43, -36.0f },
-    { "legato A1 to D2", Sound::legato, 33, -18.0f, 38 }, { "legato G2 to E2", Sound::legato, 43, -6.0f, 40 },
-    { "legato C3 to G3", Sound::legato, 48, -36.0f, 55 }, { "legato F1 to G#1", Sound::legato, 29, -18.0f, 32 },
-    { "hum -56", Sound::hum, 0, -56.0f },           { "noise -56", Sound::noise, 0, -56.0f },
+    { "legato A1 to D2", Sound::legato, 33, -18.0f, 38 },
+    { "legato G2 to E2", Sound::legato, 43, -6.0f, 40 },
+    { "legato C3 to G3", Sound::legato, 48, -36.0f, 55 },
+    { "legato F1 to G#1", Sound::legato, 29, -18.0f, 32 },
+    { "hum -56", Sound::hum, 0, -56.0f },
+    { "noise -56", Sound::noise, 0, -56.0f },
     { "E2 after the noise -18", Sound::partials, 40, -18.0f },
 };
 
@@ -186,8 +202,8 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
     };
     constexpr float fast = 0.0f, high = 1.0f;
     double constantLowOnset = 0.0, constantHighOnset = 0.0;
-    for (const auto [order, follow, quality] : { Setting { 0, 0.0f, fast }, Setting { 0, 100.0f, fast }, Setting { 0, 100.0f, high },
-                                                 Setting { 2, 100.0f, high } })
+    for (const auto [order, follow, quality] : { Setting { 0, 0.0f, fast }, Setting { 0, 100.0f, fast },
+                                                 Setting { 0, 100.0f, high }, Setting { 2, 100.0f, high } })
     {
         SCOPED_TRACE ("order " + std::to_string (order) + ", follow " + std::to_string ((int) follow) + ", quality "
                       + std::to_string ((int) quality));
@@ -197,6 +213,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         harness.setPlain ("subEngineMix", 100.0f);
         harness.setPlain ("subEngineSolo", 1.0f);
         harness.setPlain ("subEngineFollow", follow);
+        const bool following = follow > 0.0f; // clang 14 captures no structured binding
         harness.prepare (rate, 512);
 
         const auto output = harness.run (input, 512);
@@ -209,18 +226,21 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         const auto expectNote = [&] (const Row& row, int note, double onset, double end, double settled)
         {
             const double limit = onsetLimit (note);
-            const voicetrack::NoteSpan span { note, onset, onset + (limit + settled) * rate, end, onset + settled * rate };
+            const voicetrack::NoteSpan span { note, onset, onset + (limit + settled) * rate, end,
+                                              onset + settled * rate };
 
             const int from = (int) onset - (int) rate / 10, to = (int) end + (int) rate / 10;
-            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, note, from, to);
+            const auto envelope = voicetrack::fundamentalEnvelope (signal.data(), (int) signal.size(), rate, note, from,
+                                                                   to);
             const auto fullAmplitude = [&] (double position)
             {
                 const auto i = (size_t) std::clamp ((int) position - from, 0, (int) envelope.size() - 1);
-                return follow > 0.0f ? envelope[i] : 1.0f;
+                return following ? envelope[i] : 1.0f;
             };
             const auto verdict = voicetrack::judge (voice, span, rate, fullAmplitude);
-            ASSERT_TRUE (verdict.right()) << row.name << ": onset " << verdict.onsetSeconds.value_or (-1.0) << " s, right share "
-                                          << verdict.rightShare << ", wrong cycles " << verdict.wrongCycles;
+            ASSERT_TRUE (verdict.right())
+                << row.name << ": onset " << verdict.onsetSeconds.value_or (-1.0) << " s, right share "
+                << verdict.rightShare << ", wrong cycles " << verdict.wrongCycles;
             EXPECT_LE (*verdict.onsetSeconds, 2.0 * limit + settled) << row.name;
             if (settled == 0.0)
                 (note < lowE2 ? lowOnsets : highOnsets).push_back (*verdict.onsetSeconds);
@@ -254,8 +274,8 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
             expectNote (*row, row->nextNote, step, bodyEnd, glideSeconds + onsetLimit (row->nextNote));
         }
 
-        std::printf ("order %d, follow %3.0f, latency %4d: median onset %5.1f ms below E2, %5.1f ms from E2\n", order, follow,
-                     latency, 1000.0 * median (lowOnsets), 1000.0 * median (highOnsets));
+        std::printf ("order %d, follow %3.0f, latency %4d: median onset %5.1f ms below E2, %5.1f ms from E2\n", order,
+                     follow, latency, 1000.0 * median (lowOnsets), 1000.0 * median (highOnsets));
         if (follow == 0.0f)
         {
             constantLowOnset = median (lowOnsets);

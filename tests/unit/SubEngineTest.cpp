@@ -71,8 +71,8 @@ TEST (SubEngine, FoldsTheDetectedNoteIntoTheLowestOctave)
         double input;
         float voice;
     };
-    const Case cases[] = { { 110.0, 55.0f }, { 98.0, 49.0f }, { 146.83, 36.71f }, { 65.4, 32.70f }, { 41.2, 41.20f },
-                           { 38.89, 38.89f } };
+    const Case cases[] = { { 110.0, 55.0f }, { 98.0, 49.0f },  { 146.83, 36.71f },
+                           { 65.4, 32.70f }, { 41.2, 41.20f }, { 38.89, 38.89f } };
 
     for (const auto& c : cases)
     {
@@ -216,7 +216,9 @@ TEST (SubEngine, TheInputGainMovesTheGate)
         bool voice;
     };
     // The gate opens at -52 dBFS and closes at -58 dBFS after the trim.
-    const Case cases[] = { { 0.0f, 0.002f, false }, { 12.0f, 0.002f, true }, { -24.0f, 0.02f, false }, { 0.0f, 0.02f, true } };
+    const Case cases[] = {
+        { 0.0f, 0.002f, false }, { 12.0f, 0.002f, true }, { -24.0f, 0.02f, false }, { 0.0f, 0.02f, true }
+    };
 
     for (const auto& c : cases)
     {
@@ -239,7 +241,8 @@ TEST (SubEngine, EachWaveformKeepsItsFundamentalItsPeakAndItsBand)
         EXPECT_GT (fundamental, 0.5) << "shape " << shape;
         for (int harmonic = 2; harmonic <= 6; ++harmonic)
             EXPECT_LT (amplitudeAt (out, start, count, 55.0 * harmonic), fundamental) << "shape " << shape;
-        EXPECT_LT (amplitudeAt (out, start, count, 55.0 * 40), fundamental * 1e-3) << "shape " << shape << " at 2.2 kHz";
+        EXPECT_LT (amplitudeAt (out, start, count, 55.0 * 40), fundamental * 1e-3)
+            << "shape " << shape << " at 2.2 kHz";
         EXPECT_LE (out.getMagnitude (0, start, count), 1.0f + 1e-6f) << "shape " << shape;
         EXPECT_GT (out.getMagnitude (0, start, count), 0.9f) << "shape " << shape;
     }

@@ -33,13 +33,13 @@ juce::Image popupOverWindow (const juce::Image& window, float scale)
 
 // A few seconds of a plucked low A with its harmonics, through the engines a
 // typical session would use, so the meters, the spectrum and the emblems move.
-void playBassNote (GrumvaleAudioProcessor& processor)
+void playBassNote (grumvale::GrumvaleAudioProcessor& processor)
 {
     constexpr double rate = 44100.0;
     constexpr int block = 512;
-    for (const auto& [id, value] : { std::pair { "bassStackMix", 60.0f }, std::pair { "subEngineMix", 45.0f },
-                                     std::pair { "shakerMix", 40.0f }, std::pair { "rumblerMix", 25.0f },
-                                     std::pair { "wobblerMix", 20.0f }, std::pair { "bassStackOct", 2.0f } })
+    for (const auto& [id, value] :
+         { std::pair { "bassStackMix", 60.0f }, std::pair { "subEngineMix", 45.0f }, std::pair { "shakerMix", 40.0f },
+           std::pair { "rumblerMix", 25.0f }, std::pair { "wobblerMix", 20.0f }, std::pair { "bassStackOct", 2.0f } })
     {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
@@ -56,7 +56,8 @@ void playBassNote (GrumvaleAudioProcessor& processor)
             const double t = std::fmod ((start + i) / rate, 0.75);
             double value = 0.0;
             for (int harmonic = 1; harmonic <= 8; ++harmonic)
-                value += std::sin (juce::MathConstants<double>::twoPi * 55.0 * harmonic * t) / harmonic * std::exp (-t * (1.5 + harmonic));
+                value += std::sin (juce::MathConstants<double>::twoPi * 55.0 * harmonic * t) / harmonic
+                         * std::exp (-t * (1.5 + harmonic));
             buffer.setSample (0, i, (float) (0.4 * value));
             buffer.setSample (1, i, (float) (0.36 * value));
         }
@@ -64,7 +65,7 @@ void playBassNote (GrumvaleAudioProcessor& processor)
     }
 }
 
-juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+juce::Image windowPicture (grumvale::GrumvaleAudioProcessorEditor& editor, float scale)
 {
     // Let every display take in what the audio left, as its timers would.
     for (int tick = 0; tick < 4; ++tick)
@@ -78,7 +79,7 @@ juce::Image windowPicture (GrumvaleAudioProcessorEditor& editor, float scale)
 }
 
 // The window with the Wobbler's settings open.
-juce::Image settingsPicture (GrumvaleAudioProcessorEditor& editor, float scale)
+juce::Image settingsPicture (grumvale::GrumvaleAudioProcessorEditor& editor, float scale)
 {
     editor.getPopup().showModule (0);
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
@@ -108,10 +109,10 @@ int main (int argc, char** argv)
     juce::SharedResourcePointer<grumvale::EmbeddedFont> face;
     grumvale::ArtworkComposite composite (*face);
 
-    GrumvaleAudioProcessor processor;
+    grumvale::GrumvaleAudioProcessor processor;
     playBassNote (processor);
     processor.getPresetManager().setPresetFolder (folder.getChildFile ("presets"));
-    GrumvaleAudioProcessorEditor editor (processor);
+    grumvale::GrumvaleAudioProcessorEditor editor (processor);
 
     for (const int percent : { 100, 200 })
     {
@@ -119,10 +120,11 @@ int main (int argc, char** argv)
         const auto& window = composite.imageFor (page, scale);
         const auto suffix = "-" + juce::String (percent) + ".png";
 
-        for (const auto& [name, image] : { std::pair { juce::String ("artwork"), window },
-                                           std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
-                                           std::pair { juce::String ("window"), windowPicture (editor, scale) },
-                                           std::pair { juce::String ("window-settings"), settingsPicture (editor, scale) } })
+        for (const auto& [name, image] :
+             { std::pair { juce::String ("artwork"), window },
+               std::pair { juce::String ("artwork-popup"), popupOverWindow (window, scale) },
+               std::pair { juce::String ("window"), windowPicture (editor, scale) },
+               std::pair { juce::String ("window-settings"), settingsPicture (editor, scale) } })
         {
             const auto file = folder.getChildFile (name + suffix);
             if (! writePng (image, file))

@@ -19,11 +19,12 @@ namespace headless
 // working; the connection stays open so that the server keeps them.
 void makeWindowManagerAtoms()
 {
-    static Display* const connection = [] {
+    static Display* const connection = []
+    {
         Display* display = XOpenDisplay (nullptr);
         if (display != nullptr)
-            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                      "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE",
+                                      "WM_CHANGE_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
                 XInternAtom (display, name, False);
         return display;
     }();
@@ -40,7 +41,8 @@ long processOf (Display* display, Window window)
     unsigned char* data = nullptr;
     long pid = -1;
     if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                            &type, &format, &count, &remaining, &data) == Success
+                            &type, &format, &count, &remaining, &data)
+            == Success
         && data != nullptr && format == 32 && count == 1)
         pid = *reinterpret_cast<long*> (data);
     if (data != nullptr)
@@ -77,7 +79,9 @@ void withDisplay (Use&& use)
 WindowSize largestWindowOf (int processId)
 {
     WindowSize largest;
-    withDisplay ([&] (Display* display) {
+    withDisplay (
+        [&] (Display* display)
+        {
         for (Window window : windowsOf (display, processId))
         {
             XWindowAttributes attributes {};
@@ -92,7 +96,9 @@ WindowSize largestWindowOf (int processId)
 int askWindowsToClose (int processId)
 {
     int asked = 0;
-    withDisplay ([&] (Display* display) {
+    withDisplay (
+        [&] (Display* display)
+        {
         for (Window window : windowsOf (display, processId))
         {
             XEvent event {};

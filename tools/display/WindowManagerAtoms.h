@@ -19,4 +19,4 @@ WindowSize largestWindowOf (int processId);
 // Asks every top-level window of a process to close, as a window manager's
 // close button does (WM_DELETE_WINDOW); returns how many were asked.
 int askWindowsToClose (int processId);
-}
+} // namespace headless

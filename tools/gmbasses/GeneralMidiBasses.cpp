@@ -11,7 +11,7 @@ namespace
 {
 constexpr Bass basses[] = { { 32, "acoustic" }, { 33, "finger" }, { 34, "pick" },
                             { 35, "fretless" }, { 36, "slap" },   { 38, "synth" } };
-constexpr int stepTicks = ticksPerSecond * 3 / 2;  // a second held, then half a second of silence
+constexpr int stepTicks = ticksPerSecond * 3 / 2; // a second held, then half a second of silence
 constexpr int leadInTicks = ticksPerSecond / 2;
 
 juce::MemoryBlock midiFileFor (const std::vector<PlayedNote>& notes)
@@ -43,12 +43,26 @@ juce::MemoryBlock midiFileFor (const std::vector<PlayedNote>& notes)
 }
 
 // fluidsynth gets its arguments one by one, never through a shell.
-bool renderWithFluidsynth (const juce::File& soundfont, const juce::File& midi, const juce::File& wav, double sampleRate,
-                           juce::String& error)
+bool renderWithFluidsynth (const juce::File& soundfont, const juce::File& midi, const juce::File& wav,
+                           double sampleRate, juce::String& error)
 {
-    const juce::StringArray command { "fluidsynth", "-n", "-i", "-R", "0", "-C", "0", "-g", "1.0",
-                                      "-r", juce::String ((int) sampleRate), "-T", "wav",
-                                      "-F", wav.getFullPathName(), soundfont.getFullPathName(), midi.getFullPathName() };
+    const juce::StringArray command { "fluidsynth",
+                                      "-n",
+                                      "-i",
+                                      "-R",
+                                      "0",
+                                      "-C",
+                                      "0",
+                                      "-g",
+                                      "1.0",
+                                      "-r",
+                                      juce::String ((int) sampleRate),
+                                      "-T",
+                                      "wav",
+                                      "-F",
+                                      wav.getFullPathName(),
+                                      soundfont.getFullPathName(),
+                                      midi.getFullPathName() };
     juce::ChildProcess child;
     if (! child.start (command))
     {
@@ -66,7 +80,8 @@ bool renderWithFluidsynth (const juce::File& soundfont, const juce::File& midi, 
 
 bool readWav (const juce::File& file, double sampleRate, juce::AudioBuffer<float>& audio)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr || reader->sampleRate != sampleRate)
         return false;
     audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);

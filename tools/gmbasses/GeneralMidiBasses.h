@@ -14,13 +14,13 @@ namespace gmbasses
 
 struct Bass
 {
-    int program;  // General MIDI program, counted from 0
+    int program; // General MIDI program, counted from 0
     const char* name;
 };
 
-constexpr int lowestNote = 28, highestNote = 55;  // E1 to G3
-constexpr int ticksPerSecond = 960;               // 480 per quarter at 120 bpm
-constexpr int noteTicks = ticksPerSecond;         // one second held
+constexpr int lowestNote = 28, highestNote = 55; // E1 to G3
+constexpr int ticksPerSecond = 960;              // 480 per quarter at 120 bpm
+constexpr int noteTicks = ticksPerSecond;        // one second held
 
 struct PlayedNote
 {

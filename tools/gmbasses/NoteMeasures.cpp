@@ -41,7 +41,8 @@ std::optional<Stretch> sustainedPart (const juce::AudioBuffer<float>& input, con
     const int noteOn = noteOnSample (note, sampleRate), noteOff = noteOffSample (note, sampleRate);
     const int onset = audioOnset (input, noteOn, noteOff);
     const int from = onset + (int) (bodyStartSeconds * sampleRate);
-    const int to = std::min (from + (int) (bodyLengthSeconds * sampleRate), bodyEnd (input, onset, noteOff, sampleRate));
+    const int to = std::min (from + (int) (bodyLengthSeconds * sampleRate),
+                             bodyEnd (input, onset, noteOff, sampleRate));
     if (to - from < (int) (shortestBodySeconds * sampleRate))
         return std::nullopt;
     return Stretch { from, to };

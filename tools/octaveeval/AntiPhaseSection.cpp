@@ -30,7 +30,7 @@ juce::AudioBuffer<float> antiPhase (const std::vector<float>& x)
 struct Judgement
 {
     octavemeasures::Figures offPartialDb, mirrorDb;
-    std::vector<double> levelDb;  // per tone
+    std::vector<double> levelDb; // per tone
     OnsetTally onsets;
 };
 
@@ -40,11 +40,13 @@ struct Judgement
 Judgement judge (Setting setting, bool inAntiPhase, const Options& options)
 {
     const int steadyFrom = (int) (steadyFromSeconds * sampleRate), steadyCount = (int) (steadySeconds * sampleRate);
-    const auto play = [&] (const std::vector<float>& x)
-    { return throughBassStack (inAntiPhase ? antiPhase (x) : bufferOf (x), setting, sampleRate, options.blockSize).audio; };
+    const auto play = [&] (const std::vector<float>& x) {
+        return throughBassStack (inAntiPhase ? antiPhase (x) : bufferOf (x), setting, sampleRate, options.blockSize)
+            .audio;
+    };
 
     Judgement j;
-    for (int note : { 33, 40 })  // A1, E2
+    for (int note : { 33, 40 }) // A1, E2
     {
         const auto layer = play (steadyChord ({ note }));
         const float* left = layer.getReadPointer (0, steadyFrom);
@@ -55,12 +57,14 @@ Judgement judge (Setting setting, bool inAntiPhase, const Options& options)
             juce::AudioBuffer<float> sum (1, steadyCount);
             sum.copyFrom (0, 0, layer, 0, steadyFrom, steadyCount);
             sum.addFrom (0, 0, layer, 1, steadyFrom, steadyCount);
-            j.mirrorDb.add (octavemeasures::rmsDb (sum.getReadPointer (0), steadyCount) - octavemeasures::rmsDb (left, steadyCount));
+            j.mirrorDb.add (octavemeasures::rmsDb (sum.getReadPointer (0), steadyCount)
+                            - octavemeasures::rmsDb (left, steadyCount));
         }
     }
 
     PluckedMaterial walking;
-    walking.synthesise (walking.addTrain (leadIn, pluckSpacing, pluckCount, { 28, 33, 38, 43 }, pluckLevel, true) + decay);
+    walking.synthesise (walking.addTrain (leadIn, pluckSpacing, pluckCount, { 28, 33, 38, 43 }, pluckLevel, true)
+                        + decay);
     for (const auto& onset : walking.onsets (play (walking.input).getReadPointer (0), setting))
         j.onsets.add (onset);
     return j;
@@ -76,8 +80,9 @@ void reportAntiPhase (const Options& options)
     header.insert (header.begin(), { "setting", "input", "off-partial", "level", "L + R" });
     Table table (header);
     const auto settings = allSettings();
-    std::vector<Judgement> judgements (2 * settings.size());  // mono, then anti-phase, per setting
-    inParallel ((int) judgements.size(), [&] (int i) { judgements[(size_t) i] = judge (settings[(size_t) i / 2], i % 2 == 1, options); });
+    std::vector<Judgement> judgements (2 * settings.size()); // mono, then anti-phase, per setting
+    inParallel ((int) judgements.size(),
+                [&] (int i) { judgements[(size_t) i] = judge (settings[(size_t) i / 2], i % 2 == 1, options); });
 
     for (size_t s = 0; s < settings.size(); ++s)
     {
@@ -87,8 +92,9 @@ void reportAntiPhase (const Options& options)
         for (const auto* j : { &mono, &anti })
         {
             const bool isAnti = j == &anti;
-            std::vector<std::string> row { settings[s].name(), isAnti ? "anti-phase" : "mono", fixed (j->offPartialDb.highest(), 1),
-                                           isAnti ? fixed (largerChange, 2) : "", isAnti ? fixed (j->mirrorDb.highest(), 1) : "" };
+            std::vector<std::string> row { settings[s].name(), isAnti ? "anti-phase" : "mono",
+                                           fixed (j->offPartialDb.highest(), 1), isAnti ? fixed (largerChange, 2) : "",
+                                           isAnti ? fixed (j->mirrorDb.highest(), 1) : "" };
             for (const auto& c : j->onsets.cells())
                 row.push_back (c);
             table.add (row);

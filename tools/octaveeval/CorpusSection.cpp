@@ -45,7 +45,7 @@ struct Evenness
 {
     int latency = 0;
     octavemeasures::Figures oneOctaveFundamental, twoOctaveFundamental, level, onsetMs;
-    std::ostringstream notes;  // one line per note, for --verbose
+    std::ostringstream notes; // one line per note, for --verbose
 };
 
 void evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmbasses::PlayedNote>& notes, Setting setting,
@@ -62,17 +62,23 @@ void evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmbasses:
         if (! body)
             continue;
         const int from = body->from, to = body->to;
-        const int onset = gmbasses::audioOnset (mono, gmbasses::noteOnSample (n, sampleRate), gmbasses::noteOffSample (n, sampleRate));
+        const int onset = gmbasses::audioOnset (mono, gmbasses::noteOnSample (n, sampleRate),
+                                                gmbasses::noteOffSample (n, sampleRate));
 
         const int count = to - from;
         const double f0 = octavesignals::midiNoteHz (n.midiNote);
         const double inFundamental = gmbasses::levelAt (in + from, count, f0, sampleRate);
-        const double one = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 2.0, sampleRate) / inFundamental);
-        const double two = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 4.0, sampleRate) / inFundamental);
+        const double one = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 2.0, sampleRate)
+                                               / inFundamental);
+        const double two = gmbasses::decibels (gmbasses::levelAt (layer + from, count, f0 / 4.0, sampleRate)
+                                               / inFundamental);
         const double level = octavemeasures::rmsDb (layer + from, count) - octavemeasures::rmsDb (in + from, count);
 
         const int searchFrom = onset - (int) (0.02 * sampleRate), searchTo = onset + (int) (0.4 * sampleRate);
-        const double onsetMs = 1000.0 * (envelopeOnset (layer, searchFrom, searchTo) - envelopeOnset (in, searchFrom, searchTo)) / sampleRate;
+        const double onsetMs = 1000.0
+                               * (envelopeOnset (layer, searchFrom, searchTo)
+                                  - envelopeOnset (in, searchFrom, searchTo))
+                               / sampleRate;
 
         if (setting.octave != 1)
             result.oneOctaveFundamental.add (one);
@@ -82,9 +88,9 @@ void evaluate (const juce::AudioBuffer<float>& mono, const std::vector<gmbasses:
         result.onsetMs.add (onsetMs);
 
         if (options.verbose)
-            result.notes << "    " << setting.name() << ", " << n.bass->name << " " << gmbasses::noteName (n.midiNote) << ": f0/2 " << fixed (one, 1)
-                      << " dB, f0/4 " << fixed (two, 1) << " dB, level " << fixed (level, 1) << " dB, onset "
-                      << fixed (onsetMs, 1) << " ms\n";
+            result.notes << "    " << setting.name() << ", " << n.bass->name << " " << gmbasses::noteName (n.midiNote)
+                         << ": f0/2 " << fixed (one, 1) << " dB, f0/4 " << fixed (two, 1) << " dB, level "
+                         << fixed (level, 1) << " dB, onset " << fixed (onsetMs, 1) << " ms\n";
     }
 }
 } // namespace
@@ -99,13 +105,15 @@ void reportCorpus (const Options& options)
                    "onset vs aligned (ms)" });
     const auto settings = allSettings();
     std::vector<Evenness> results (settings.size());
-    inParallel ((int) settings.size(), [&] (int s) { evaluate (mono, notes, settings[(size_t) s], options, results[(size_t) s]); });
+    inParallel ((int) settings.size(),
+                [&] (int s) { evaluate (mono, notes, settings[(size_t) s], options, results[(size_t) s]); });
     for (size_t s = 0; s < settings.size(); ++s)
     {
         const auto& e = results[s];
         std::cout << e.notes.str();
-        table.add ({ settings[s].name(), std::to_string (e.latency), std::to_string (e.level.size()), summary (e.oneOctaveFundamental),
-                     summary (e.twoOctaveFundamental), summary (e.level), summary (e.onsetMs) });
+        table.add ({ settings[s].name(), std::to_string (e.latency), std::to_string (e.level.size()),
+                     summary (e.oneOctaveFundamental), summary (e.twoOctaveFundamental), summary (e.level),
+                     summary (e.onsetMs) });
     }
     std::cout << "  each figure: median / sd / spread over the notes\n";
     table.print (std::cout);

@@ -29,9 +29,9 @@ std::vector<Case> dyads()
 
     std::vector<Case> cases;
     for (const auto& interval : intervals)
-        for (int root : { 28, 31, 33, 36, 40, 45 })  // E1, G1, A1, C2, E2, A2
-            cases.push_back ({ gmbasses::noteName (root).toStdString() + "+" + gmbasses::noteName (root + interval.semitones).toStdString()
-                                   + " " + interval.name,
+        for (int root : { 28, 31, 33, 36, 40, 45 }) // E1, G1, A1, C2, E2, A2
+            cases.push_back ({ gmbasses::noteName (root).toStdString() + "+"
+                                   + gmbasses::noteName (root + interval.semitones).toStdString() + " " + interval.name,
                                { root, root + interval.semitones } });
     return cases;
 }
@@ -66,8 +66,9 @@ void report (const std::vector<Case>& cases, const std::string& title, bool ever
         cases.size(),
         [&] (size_t c, Setting setting)
         {
-            const auto layer = throughBassStack (bufferOf (steadyChord (cases[c].notes)), setting, sampleRate, options.blockSize);
-            return offPartialShareDb (layer.audio.getReadPointer (0), cases[c].notes, setting);
+        const auto layer = throughBassStack (bufferOf (steadyChord (cases[c].notes)), setting, sampleRate,
+                                             options.blockSize);
+        return offPartialShareDb (layer.audio.getReadPointer (0), cases[c].notes, setting);
         },
         [&] (size_t c) { return floorOf (cases[c]); });
 

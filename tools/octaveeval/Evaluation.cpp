@@ -85,7 +85,7 @@ std::vector<std::string> perSettingAndFloorHeader (const std::string& title)
 Layer throughBassStack (const juce::AudioBuffer<float>& input, Setting setting, double rate, int blockSize)
 {
     grumvale::BassStackEngine engine;
-    engine.setQuality (setting.quality);
+    engine.requestQuality (setting.quality);
     engine.setOctave ((float) setting.octave);
     engine.setMixPercent (100.0f);
     engine.setInputGainDb (0.0f);
@@ -135,8 +135,9 @@ std::vector<float> steadyChord (const std::vector<int>& midiNotes, double ratio)
     const int length = (int) (toneSeconds * sampleRate);
     std::vector<float> x ((size_t) length, 0.0f);
     for (int note : midiNotes)
-        octavesignals::add (x, octavesignals::harmonicTone (octavesignals::steadyPitch (octavesignals::midiNoteHz (note), length),
-                                                            sampleRate, toneAmplitude, ratio));
+        octavesignals::add (
+            x, octavesignals::harmonicTone (octavesignals::steadyPitch (octavesignals::midiNoteHz (note), length),
+                                            sampleRate, toneAmplitude, ratio));
     octavesignals::fadeEnds (x, (int) (fadeSeconds * sampleRate));
     return x;
 }
@@ -149,17 +150,19 @@ double offPartialShareDb (const float* layer, const std::vector<int>& midiNotes,
         for (int note : midiNotes)
             for (double p : octavesignals::partialsOf (octavesignals::midiNoteHz (note), ratio))
                 partials.push_back (p);
-    return octavemeasures::offPartialShareDb (layer + (int) (steadyFromSeconds * sampleRate), (int) (steadySeconds * sampleRate),
-                                              sampleRate, partials, lowHz, highHz, bandHz);
+    return octavemeasures::offPartialShareDb (layer + (int) (steadyFromSeconds * sampleRate),
+                                              (int) (steadySeconds * sampleRate), sampleRate, partials, lowHz, highHz,
+                                              bandHz);
 }
 
-double PluckedMaterial::addTrain (double seconds, double spacing, int count, const std::vector<int>& midiNotes, double level,
-                                  bool alternating)
+double PluckedMaterial::addTrain (double seconds, double spacing, int count, const std::vector<int>& midiNotes,
+                                  double level, bool alternating)
 {
     const auto sampleOf = [] (double t) { return (int) std::lround (t * sampleRate); };
     for (int i = 0; i < count; ++i)
     {
-        const double at = seconds + i * spacing, hz = octavesignals::midiNoteHz (midiNotes[(size_t) i % midiNotes.size()]);
+        const double at = seconds + i * spacing,
+                     hz = octavesignals::midiNoteHz (midiNotes[(size_t) i % midiNotes.size()]);
         plucks.push_back ({ at, hz, alternating && i % 2 == 1 ? 0.5 * level : level });
         if (i > 0)
             marks.push_back ({ sampleOf (at), sampleOf (at + spacing), hz });
@@ -167,11 +170,15 @@ double PluckedMaterial::addTrain (double seconds, double spacing, int count, con
     return seconds + (count - 1) * spacing;
 }
 
-void PluckedMaterial::synthesise (double seconds) { input = octavesignals::plucks (plucks, (int) (seconds * sampleRate), sampleRate); }
+void PluckedMaterial::synthesise (double seconds)
+{
+    input = octavesignals::plucks (plucks, (int) (seconds * sampleRate), sampleRate);
+}
 
 std::vector<octavemeasures::PluckOnset> PluckedMaterial::onsets (const float* layer, Setting setting) const
 {
-    return octavemeasures::pluckOnsets (input.data(), layer, (int) input.size(), sampleRate, marks, setting.ratios().back());
+    return octavemeasures::pluckOnsets (input.data(), layer, (int) input.size(), sampleRate, marks,
+                                        setting.ratios().back());
 }
 
 juce::AudioBuffer<float> renderedMono (const std::vector<gmbasses::PlayedNote>& notes, const Options& options)

@@ -28,8 +28,8 @@ struct Options
 // A quality and an octave choice of the Bass Stack.
 struct Setting
 {
-    int quality;  // 0 "Fast", 1 "High"
-    int octave;   // 0 "-1", 1 "-2", 2 "-1 & -2"
+    int quality; // 0 "Fast", 1 "High"
+    int octave;  // 0 "-1", 1 "-2", 2 "-1 & -2"
 
     std::string qualityName() const;
     std::string octaveName() const;
@@ -51,14 +51,16 @@ void inParallel (int count, const std::function<void (int index)>& job);
 // For every case, a figure per setting and then, last, the measure on a
 // flawless layer, its floor; worked out in parallel.
 template <typename Figure>
-std::vector<std::vector<Figure>> perSettingAndFloor (size_t cases, const std::function<Figure (size_t, Setting)>& measure,
+std::vector<std::vector<Figure>> perSettingAndFloor (size_t cases,
+                                                     const std::function<Figure (size_t, Setting)>& measure,
                                                      const std::function<Figure (size_t)>& floor)
 {
     const auto settings = allSettings();
     const size_t columns = settings.size() + 1;
     std::vector<std::vector<Figure>> figures (cases, std::vector<Figure> (columns));
-    inParallel ((int) (cases * columns), [&] (int i)
-    {
+    inParallel ((int) (cases * columns),
+                [&] (int i)
+                {
         const size_t c = (size_t) i / columns, s = (size_t) i % columns;
         figures[c][s] = s < settings.size() ? measure (c, settings[s]) : floor (c);
     });
@@ -70,7 +72,7 @@ std::vector<std::string> perSettingAndFloorHeader (const std::string& title);
 
 struct Layer
 {
-    juce::AudioBuffer<float> audio;  // as long as the input, aligned with it
+    juce::AudioBuffer<float> audio; // as long as the input, aligned with it
     int latency = 0;
 };
 
@@ -100,13 +102,14 @@ double offPartialShareDb (const float* layer, const std::vector<int>& midiNotes,
 struct PluckedMaterial
 {
     std::vector<float> input;
-    std::vector<octavemeasures::PluckMark> marks;  // of every re-pluck
-    std::vector<octavesignals::Pluck> plucks;      // of synthetic material
+    std::vector<octavemeasures::PluckMark> marks; // of every re-pluck
+    std::vector<octavesignals::Pluck> plucks;     // of synthetic material
 
     // Adds `count` plucks `spacing` seconds apart from `seconds` on, on the
     // notes in turn, their level at `level` or, when `alternating`, every
     // second one 6 dB lower; gives where the last one starts.
-    double addTrain (double seconds, double spacing, int count, const std::vector<int>& midiNotes, double level, bool alternating);
+    double addTrain (double seconds, double spacing, int count, const std::vector<int>& midiNotes, double level,
+                     bool alternating);
 
     // Makes the input of the plucks, `seconds` long.
     void synthesise (double seconds);

@@ -9,7 +9,8 @@ namespace filters
 
 void butterworthLowPass (std::vector<float>& x, double cutoffHz, double sampleRate)
 {
-    const auto sections = juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderButterworthMethod (cutoffHz, sampleRate, 4);
+    const auto sections = juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderButterworthMethod (cutoffHz,
+                                                                                                       sampleRate, 4);
     for (const auto& coefficients : sections)
     {
         juce::dsp::IIR::Filter<double> filter (coefficients);

@@ -34,13 +34,15 @@ double clickOffsetMs (double rate, Setting setting, int blockSize, int& latency)
     for (int i = 0; i < layer.audio.getNumSamples(); ++i)
         if (level.rmsAround (i, window) > level.rmsAround (peak, window))
             peak = i;
-    return level.rmsAround (peak, window) > 0.0 ? 1000.0 * (peak - at) / rate : std::numeric_limits<double>::quiet_NaN();
+    return level.rmsAround (peak, window) > 0.0 ? 1000.0 * (peak - at) / rate
+                                                : std::numeric_limits<double>::quiet_NaN();
 }
 } // namespace
 
 void reportLatency (const Options& options)
 {
-    std::cout << "\nLatency: reported per quality and rate; where a click's layer peaks against the reported latency (ms)\n";
+    std::cout
+        << "\nLatency: reported per quality and rate; where a click's layer peaks against the reported latency (ms)\n";
     std::vector<std::string> header { "rate", "quality", "latency", "ms" };
     for (int octave : allOctaves())
         header.push_back ("click " + Setting { 0, octave }.octaveName());
@@ -52,10 +54,12 @@ void reportLatency (const Options& options)
     const size_t count = std::size (rates) * settings.size();
     std::vector<double> offsets (count);
     std::vector<int> latencies (count);
-    inParallel ((int) count, [&] (int i)
-    {
-        offsets[(size_t) i] = clickOffsetMs (rates[(size_t) i / settings.size()], settings[(size_t) i % settings.size()],
-                                             options.blockSize, latencies[(size_t) i]);
+    inParallel ((int) count,
+                [&] (int i)
+                {
+        offsets[(size_t) i] = clickOffsetMs (rates[(size_t) i / settings.size()],
+                                             settings[(size_t) i % settings.size()], options.blockSize,
+                                             latencies[(size_t) i]);
     });
 
     // Settings run quality by quality, each over every octave choice.
@@ -64,8 +68,9 @@ void reportLatency (const Options& options)
     {
         const double rate = rates[first / settings.size()];
         const int latency = latencies[first];
-        std::vector<std::string> row { fixed (rate / 1000.0, 1) + " kHz", settings[first % settings.size()].qualityName(),
-                                       std::to_string (latency), fixed (1000.0 * latency / rate, 1) };
+        std::vector<std::string> row { fixed (rate / 1000.0, 1) + " kHz",
+                                       settings[first % settings.size()].qualityName(), std::to_string (latency),
+                                       fixed (1000.0 * latency / rate, 1) };
         bool same = true;
         for (size_t o = 0; o < octaves; ++o)
         {

@@ -32,7 +32,8 @@ double power (const float* x, int count)
 double decibelsOfPower (double p) { return 10.0 * std::log10 (std::max (p, 1.0e-30)); }
 } // namespace
 
-LevelMeter::LevelMeter (const float* x, int count) : sums ((size_t) count + 1, 0.0)
+LevelMeter::LevelMeter (const float* x, int count)
+    : sums ((size_t) count + 1, 0.0)
 {
     for (int i = 0; i < count; ++i)
         sums[(size_t) i + 1] = sums[(size_t) i] + (double) x[i] * x[i];
@@ -79,7 +80,8 @@ Rise halfwayRise (const LevelMeter& meter, int window, int before, int peakFrom,
 std::vector<PluckOnset> pluckOnsets (const float* input, const float* layer, int count, double sampleRate,
                                      const std::vector<PluckMark>& marks, double lowestRatio)
 {
-    constexpr double shortestWindowSeconds = 0.02, windowPeriods = 2.0, beforeMarginSeconds = 0.01, latestPeakSeconds = 0.06;
+    constexpr double shortestWindowSeconds = 0.02, windowPeriods = 2.0, beforeMarginSeconds = 0.01,
+                     latestPeakSeconds = 0.06;
     constexpr double clearRiseDb = 2.0, skippedRiseShare = 1.0 / 3.0;
 
     const LevelMeter inputLevel (input, count), layerLevel (layer, count);
@@ -88,7 +90,8 @@ std::vector<PluckOnset> pluckOnsets (const float* input, const float* layer, int
     std::vector<PluckOnset> onsets;
     for (const auto& mark : marks)
     {
-        const int window = std::max (samples (shortestWindowSeconds), (int) std::lround (windowPeriods * sampleRate / (mark.hz * lowestRatio)));
+        const int window = std::max (samples (shortestWindowSeconds),
+                                     (int) std::lround (windowPeriods * sampleRate / (mark.hz * lowestRatio)));
         const int before = mark.at - window / 2 - samples (beforeMarginSeconds), peakFrom = mark.at + window / 2;
         const int peakTo = std::min (peakFrom + samples (latestPeakSeconds), mark.next - window / 2);
 
@@ -192,7 +195,8 @@ double offPartialShareDb (const float* x, int count, double sampleRate, const st
     {
         const double f = k * binHz, energy = (double) buffer[(size_t) k] * buffer[(size_t) k];
         all += energy;
-        const bool near = std::any_of (partials.begin(), partials.end(), [&] (double p) { return std::abs (f - p) <= bandHz; });
+        const bool near = std::any_of (partials.begin(), partials.end(),
+                                       [&] (double p) { return std::abs (f - p) <= bandHz; });
         if (! near)
             off += energy;
     }
@@ -200,7 +204,8 @@ double offPartialShareDb (const float* x, int count, double sampleRate, const st
 }
 
 PitchDeviationMeter::PitchDeviationMeter (const float* x, const std::vector<double>& expectedCycles, double sampleRate)
-    : layer (x, x + expectedCycles.size()), cycles (expectedCycles)
+    : layer (x, x + expectedCycles.size()),
+      cycles (expectedCycles)
 {
     filters::zeroPhaseLowPass (layer, meterCutoffHz, sampleRate);
 }
@@ -347,7 +352,8 @@ double Figures::shareWithin (double limit) const
 {
     const auto m = magnitudes (values);
     return m.empty() ? std::numeric_limits<double>::quiet_NaN()
-                     : (double) std::count_if (m.begin(), m.end(), [limit] (double v) { return v <= limit; }) / (double) m.size();
+                     : (double) std::count_if (m.begin(), m.end(), [limit] (double v) { return v <= limit; })
+                           / (double) m.size();
 }
 
 double Figures::shareBeyond (double limit) const { return 1.0 - shareWithin (limit); }

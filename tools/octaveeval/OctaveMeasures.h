@@ -25,8 +25,8 @@ private:
 // the way up.
 struct Rise
 {
-    bool found = false;  // false when the envelope never lies below halfway between `before` and the peak
-    double at = 0.0;     // in samples, interpolated
+    bool found = false; // false when the envelope never lies below halfway between `before` and the peak
+    double at = 0.0;    // in samples, interpolated
     double before = 0.0, peak = 0.0;
 
     double decibels() const;
@@ -63,7 +63,12 @@ struct PluckMark
 // input's rise (in dB) skipped the attack.
 struct PluckOnset
 {
-    enum class Kind { measured, skipped, unclear };
+    enum class Kind
+    {
+        measured,
+        skipped,
+        unclear
+    };
 
     Kind kind = Kind::unclear;
     double lateMs = 0.0;

@@ -51,7 +51,7 @@ struct Pluck
 {
     double seconds;
     double hz;
-    double level;  // of the fundamental
+    double level; // of the fundamental
 };
 
 std::vector<float> plucks (const std::vector<Pluck>& train, int numSamples, double sampleRate, double ratio = 1.0);

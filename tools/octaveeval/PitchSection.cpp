@@ -25,7 +25,7 @@ constexpr double slideLeadSeconds = 0.05, slideTailSeconds = 0.15, slideStepSeco
 
 struct Case
 {
-    int kind;  // 0 vibrato, 1 slide
+    int kind; // 0 vibrato, 1 slide
     std::string name;
     octavesignals::PitchTrack pitch;
     double fromSeconds, toSeconds, stepSeconds;
@@ -35,19 +35,23 @@ std::vector<Case> cases()
 {
     const int vibratoLength = (int) (vibratoSeconds * sampleRate), slideLength = (int) (slideToneSeconds * sampleRate);
     const int slideStart = (int) (slideStartSeconds * sampleRate), slideSamples = (int) (slideSeconds * sampleRate);
-    const double slideFrom = slideStartSeconds - slideLeadSeconds, slideTo = slideStartSeconds + slideSeconds + slideTailSeconds;
+    const double slideFrom = slideStartSeconds - slideLeadSeconds,
+                 slideTo = slideStartSeconds + slideSeconds + slideTailSeconds;
 
     std::vector<Case> list;
-    for (int note : { 28, 33, 38, 45 })  // E1, A1, D2, A2
+    for (int note : { 28, 33, 38, 45 }) // E1, A1, D2, A2
     {
         const double hz = octavesignals::midiNoteHz (note);
         const auto name = gmbasses::noteName (note).toStdString();
-        list.push_back ({ 0, "vibrato " + name, octavesignals::vibrato (hz, vibratoHz, vibratoCents, vibratoLength, sampleRate),
+        list.push_back ({ 0, "vibrato " + name,
+                          octavesignals::vibrato (hz, vibratoHz, vibratoCents, vibratoLength, sampleRate),
                           vibratoFromSeconds, vibratoToSeconds, vibratoStepSeconds });
-        list.push_back ({ 1, "slide up from " + name, octavesignals::slide (hz, 12.0, slideStart, slideSamples, slideLength), slideFrom,
+        list.push_back ({ 1, "slide up from " + name,
+                          octavesignals::slide (hz, 12.0, slideStart, slideSamples, slideLength), slideFrom, slideTo,
+                          slideStepSeconds });
+        list.push_back ({ 1, "slide down to " + name,
+                          octavesignals::slide (2.0 * hz, -12.0, slideStart, slideSamples, slideLength), slideFrom,
                           slideTo, slideStepSeconds });
-        list.push_back ({ 1, "slide down to " + name, octavesignals::slide (2.0 * hz, -12.0, slideStart, slideSamples, slideLength),
-                          slideFrom, slideTo, slideStepSeconds });
     }
     return list;
 }
@@ -72,7 +76,10 @@ octavemeasures::Figures deviations (const float* layer, const Case& c, Setting s
     return cents;
 }
 
-std::string cell (const octavemeasures::Figures& f) { return fixed (f.rms(), 1) + " / " + fixed (f.worstMagnitude(), 0); }
+std::string cell (const octavemeasures::Figures& f)
+{
+    return fixed (f.rms(), 1) + " / " + fixed (f.worstMagnitude(), 0);
+}
 
 // The meter on flawless layers at every octave choice, all pooled.
 octavemeasures::Figures floorOf (const Case& c)
@@ -90,22 +97,24 @@ octavemeasures::Figures floorOf (const Case& c)
 
 void reportPitchMovement (const Options& options)
 {
-    std::cout << "\nPitch movement: layer pitch against the input's at the layer's ratio, cents rms / worst "
-                 "(vibrato 6 Hz +-60 cents over 1..3 s; slides of 12 semitones in 100 ms, from 50 ms before to 150 ms after; "
-                 "exact: the meter on flawless layers of every octave choice)\n";
+    std::cout
+        << "\nPitch movement: layer pitch against the input's at the layer's ratio, cents rms / worst "
+           "(vibrato 6 Hz +-60 cents over 1..3 s; slides of 12 semitones in 100 ms, from 50 ms before to 150 ms after; "
+           "exact: the meter on flawless layers of every octave choice)\n";
     Table table (perSettingAndFloorHeader ("case"));
     const auto all = cases();
     const auto cents = perSettingAndFloor<octavemeasures::Figures> (
         all.size(),
         [&] (size_t c, Setting setting)
         {
-            const auto layer = throughBassStack (bufferOf (toneOf (all[c], 1.0)), setting, sampleRate, options.blockSize);
-            return deviations (layer.audio.getReadPointer (0), all[c], setting);
+        const auto layer = throughBassStack (bufferOf (toneOf (all[c], 1.0)), setting, sampleRate, options.blockSize);
+        return deviations (layer.audio.getReadPointer (0), all[c], setting);
         },
         [&] (size_t c) { return floorOf (all[c]); });
 
     // Per kind, every setting's deviations pooled, and the floor's last.
-    std::vector<std::vector<octavemeasures::Figures>> pooled (2, std::vector<octavemeasures::Figures> (cents.front().size()));
+    std::vector<std::vector<octavemeasures::Figures>> pooled (
+        2, std::vector<octavemeasures::Figures> (cents.front().size()));
     for (size_t k = 0; k < all.size(); ++k)
     {
         std::vector<std::string> row { all[k].name };

@@ -19,9 +19,9 @@ struct Section
     void (*report) (const octaveeval::Options&);
 };
 
-const Section sections[] = { { "--corpus", octaveeval::reportCorpus },     { "--replucks", octaveeval::reportReplucks },
-                             { "--dyads", octaveeval::reportDyads },       { "--pitch", octaveeval::reportPitchMovement },
-                             { "--noise", octaveeval::reportNoise },       { "--antiphase", octaveeval::reportAntiPhase },
+const Section sections[] = { { "--corpus", octaveeval::reportCorpus },  { "--replucks", octaveeval::reportReplucks },
+                             { "--dyads", octaveeval::reportDyads },    { "--pitch", octaveeval::reportPitchMovement },
+                             { "--noise", octaveeval::reportNoise },    { "--antiphase", octaveeval::reportAntiPhase },
                              { "--latency", octaveeval::reportLatency } };
 
 int run (const juce::ArgumentList& args)
@@ -42,8 +42,8 @@ int run (const juce::ArgumentList& args)
     for (const auto& s : sections)
         any = any || args.containsOption (s.flag);
 
-    std::cout << "The Bass Stack alone at mix 100, blocks of " << options.blockSize << ", 48 kHz unless a section says otherwise"
-              << std::endl;
+    std::cout << "The Bass Stack alone at mix 100, blocks of " << options.blockSize
+              << ", 48 kHz unless a section says otherwise" << std::endl;
     try
     {
         for (const auto& s : sections)

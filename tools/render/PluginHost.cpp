@@ -1,6 +1,6 @@
 #include "render/PluginHost.h"
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +16,8 @@ namespace
 class ScopedEnvironmentVariable
 {
 public:
-    ScopedEnvironmentVariable (const char* nameIn, const juce::String& value) : name (nameIn)
+    ScopedEnvironmentVariable (const char* nameIn, const juce::String& value)
+        : name (nameIn)
     {
         if (const char* old = std::getenv (name))
             previous = juce::String::fromUTF8 (old);
@@ -134,8 +135,8 @@ juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, i
 // activation, the second reads the latency that activation set.
 void prepare (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
 {
-    juce::AudioBuffer<float> noSamples (std::max (instance.getTotalNumInputChannels(),
-                                                  instance.getTotalNumOutputChannels()), 0);
+    juce::AudioBuffer<float> noSamples (
+        std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 0);
     juce::MidiBuffer midi;
 
     for (int pass = 0; pass < 2; ++pass)

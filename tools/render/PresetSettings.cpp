@@ -1,13 +1,14 @@
 #include "render/PresetSettings.h"
 
-#include "core/StateFormat.h"
+#include "state/StateFormat.h"
 #include "presets/PresetFile.h"
 
 #include <bitset>
 
 namespace
 {
-std::optional<std::vector<RenderOptions::ParameterSetting>> settingsOf (const juce::XmlElement& root, juce::String& whyNot)
+std::optional<std::vector<RenderOptions::ParameterSetting>> settingsOf (const juce::XmlElement& root,
+                                                                        juce::String& whyNot)
 {
     std::vector<RenderOptions::ParameterSetting> settings;
     for (int i = 0; i < grumvale::numParameters; ++i)

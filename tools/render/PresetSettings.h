@@ -10,4 +10,5 @@
 // name at their defaults (or at the value they had before they existed), as
 // loading it in the window gives. A preset from a later Grumvale is rendered
 // when everything in it is known; a refusal of one says where it came from.
-std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (const juce::File&, juce::String& whyNot);
+std::optional<std::vector<RenderOptions::ParameterSetting>> readPresetSettings (const juce::File&,
+                                                                                juce::String& whyNot);

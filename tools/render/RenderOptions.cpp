@@ -1,7 +1,7 @@
 #include "render/RenderOptions.h"
 
-#include "core/ParameterTable.h"
-#include "core/Utf8.h"
+#include "state/ParameterTable.h"
+#include "state/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -63,7 +63,8 @@ CheckedSetting checkSetting (const juce::String& id, const juce::String& valueTe
     const bool needsWholeNumber = spec.kind != grumvale::ParameterKind::floating;
 
     if (*value < spec.minimum || *value > spec.maximum || (needsWholeNumber && std::floor (*value) != *value))
-        return { std::nullopt, "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (index) };
+        return { std::nullopt,
+                 "value " + valueText.trim() + " for " + id + " is outside its range " + describeRange (index) };
 
     return { RenderOptions::ParameterSetting { index, (float) *value }, {} };
 }

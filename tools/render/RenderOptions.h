@@ -18,7 +18,7 @@ struct RenderOptions
     };
 
     pluginhost::Format format = pluginhost::Format::vst3;
-    std::optional<juce::File> plugin;  // the installed bundle of the format when not given
+    std::optional<juce::File> plugin; // the installed bundle of the format when not given
     juce::File input;
     juce::File output;
     std::optional<juce::File> state;
@@ -31,7 +31,7 @@ struct RenderOptions
 struct ParseResult
 {
     std::optional<RenderOptions> options;
-    juce::String error;  // empty on success or when only help was asked for
+    juce::String error; // empty on success or when only help was asked for
     bool helpRequested = false;
 };
 

@@ -1,7 +1,7 @@
 // grumvale-render: renders a WAV file through a built Grumvale.vst3 or
 // Grumvale.lv2, loaded the way a DAW loads it.
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "render/PluginHost.h"
 #include "render/PresetSettings.h"
 #include "render/RenderOptions.h"
@@ -122,8 +122,8 @@ void listParameters (juce::AudioPluginInstance& instance)
         std::cout << juce::String (std::string (spec.id)).paddedRight (' ', 18) << " "
                   << juce::String (std::string (spec.name)).paddedRight (' ', 21) << " "
                   << juce::String (spec.defaultValue).paddedRight (' ', 8) << " "
-                  << parameter.getText (parameter.getValue(), 100).paddedRight (' ', 18) << " "
-                  << describeRange (i) << std::endl;
+                  << parameter.getText (parameter.getValue(), 100).paddedRight (' ', 18) << " " << describeRange (i)
+                  << std::endl;
     }
 }
 
@@ -183,8 +183,8 @@ int run (const juce::StringArray& args)
     if (! writeWav (options.output, output, sampleRate))
         return failWith ("cannot write " + options.output.getFullPathName());
 
-    std::cout << "rendered " << options.output.getFileName() << ": latency " << summary.latencySamples
-              << " samples (" << juce::String (1000.0 * summary.latencySamples / sampleRate, 2) << " ms), peak "
+    std::cout << "rendered " << options.output.getFileName() << ": latency " << summary.latencySamples << " samples ("
+              << juce::String (1000.0 * summary.latencySamples / sampleRate, 2) << " ms), peak "
               << juce::String (juce::Decibels::gainToDecibels (summary.peak), 2) << " dBFS, RMS "
               << juce::String (juce::Decibels::gainToDecibels ((float) summary.rms), 2) << " dBFS, "
               << summary.nonFiniteSamples << " non-finite samples" << std::endl;

@@ -11,8 +11,6 @@ namespace
 // The voice never goes below C1 (32.7 Hz); a longer "cycle" spans a gap.
 constexpr double lowestVoiceHz = 30.0;
 
-
-
 double centsBetween (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
 } // namespace
 
@@ -49,12 +47,10 @@ std::vector<Cycle> cycles (const float* samples, int count, double sampleRate)
     return result;
 }
 
-double foldedFrequency (int midiNote)
-{
-    return 440.0 * std::pow (2.0, (double) (midiNote % 12 - 45) / 12.0);
-}
+double foldedFrequency (int midiNote) { return 440.0 * std::pow (2.0, (double) (midiNote % 12 - 45) / 12.0); }
 
-Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, const FullAmplitude& fullAmplitudeAt)
+Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate,
+               const FullAmplitude& fullAmplitudeAt)
 {
     const double expected = foldedFrequency (note.midiNote);
     Verdict verdict;
@@ -86,7 +82,8 @@ Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sam
     return verdict;
 }
 
-std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from, int to)
+std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from,
+                                        int to)
 {
     const double frequency = 440.0 * std::pow (2.0, (midiNote - 69) / 12.0);
     const int span = std::clamp ((int) std::lround (sampleRate / foldedFrequency (midiNote)), 1, std::max (1, count));

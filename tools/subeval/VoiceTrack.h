@@ -13,7 +13,7 @@ namespace voicetrack
 // One period of the voice, between two upward zero crossings.
 struct Cycle
 {
-    double start = 0.0;  // samples, fractional
+    double start = 0.0; // samples, fractional
     double frequency = 0.0;
     float peak = 0.0f;
 };
@@ -36,9 +36,9 @@ struct NoteSpan
 
 struct Verdict
 {
-    std::optional<double> onsetSeconds;  // from the note's onset to the first right cycle, which may start before it
-    double rightShare = 0.0;             // of the body covered by right cycles
-    int wrongCycles = 0;                 // audible cycles more than 50 cents off
+    std::optional<double> onsetSeconds; // from the note's onset to the first right cycle, which may start before it
+    double rightShare = 0.0;            // of the body covered by right cycles
+    int wrongCycles = 0;                // audible cycles more than 50 cents off
 
     bool right() const { return onsetSeconds.has_value() && rightShare >= 0.9 && wrongCycles == 0; }
 };
@@ -52,12 +52,14 @@ using FullAmplitude = std::function<float (double position)>;
 // the full amplitude at its middle; a wrong one is off by more and above a
 // quarter of it, with its middle between `wrongFrom` and `bodyEnd` (a cycle
 // across the end of a note that another follows is half the next one's).
-Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate, const FullAmplitude& fullAmplitude);
+Verdict judge (const std::vector<Cycle>& voice, const NoteSpan& note, double sampleRate,
+               const FullAmplitude& fullAmplitude);
 
 // The amplitude of a note's fundamental in `samples` around each position
 // from `from` to `to`, over one cycle of the note's folded voice (near the
 // signal's ends, the cycle inside it): the span a cycle of the voice is
 // measured over.
-std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from, int to);
+std::vector<float> fundamentalEnvelope (const float* samples, int count, double sampleRate, int midiNote, int from,
+                                        int to);
 
 } // namespace voicetrack

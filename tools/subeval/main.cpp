@@ -6,7 +6,7 @@
 // preset that uses the Sub Engine. The notes are rendered by fluidsynth from a
 // MIDI file this tool writes.
 
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 #include "gmbasses/GeneralMidiBasses.h"
 #include "gmbasses/NoteMeasures.h"
 #include "presets/PresetFile.h"
@@ -67,9 +67,11 @@ struct Levels
     juce::String summary() const
     {
         return "voice fundamental - input fundamental: median " + juce::String (difference.median(), 1) + " dB, sd "
-               + juce::String (difference.standardDeviation(), 1) + " dB; input sd " + juce::String (input.standardDeviation(), 1)
-               + " dB, voice sd " + juce::String (voice.standardDeviation(), 1) + " dB, correlation "
-               + juce::String (gmbasses::correlation (input, voice), 2) + " (" + juce::String ((int) difference.values.size()) + " notes)";
+               + juce::String (difference.standardDeviation(), 1) + " dB; input sd "
+               + juce::String (input.standardDeviation(), 1) + " dB, voice sd "
+               + juce::String (voice.standardDeviation(), 1) + " dB, correlation "
+               + juce::String (gmbasses::correlation (input, voice), 2) + " ("
+               + juce::String ((int) difference.values.size()) + " notes)";
     }
 };
 
@@ -81,7 +83,8 @@ int failWith (const juce::String& message)
 
 // A fresh instance with the settings, the whole input through it, aligned.
 std::optional<juce::AudioBuffer<float>> render (const juce::File& plugin, const juce::AudioBuffer<float>& input,
-                                                const Settings& settings, pluginhost::RenderSummary& summary, juce::String& error)
+                                                const Settings& settings, pluginhost::RenderSummary& summary,
+                                                juce::String& error)
 {
     auto instance = pluginhost::load (plugin, pluginhost::Format::vst3, sampleRate, blockSize, error);
     if (instance == nullptr)
@@ -100,7 +103,8 @@ Settings withSetting (Settings settings, const char* id, float value)
 
 // The input's fundamental and the voice's over a note's sustained part, in dB,
 // on channel 0: the channel the Sub Engine listens to.
-std::optional<std::pair<double, double>> noteLevels (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& voice,
+std::optional<std::pair<double, double>> noteLevels (const juce::AudioBuffer<float>& input,
+                                                     const juce::AudioBuffer<float>& voice,
                                                      const gmbasses::PlayedNote& note)
 {
     const auto body = gmbasses::sustainedPart (input, note, sampleRate);
@@ -108,9 +112,11 @@ std::optional<std::pair<double, double>> noteLevels (const juce::AudioBuffer<flo
         return std::nullopt;
 
     const int count = body->to - body->from;
-    return std::pair { gmbasses::decibels (gmbasses::levelAt (input.getReadPointer (0, body->from), count, hz (note.midiNote), sampleRate)),
+    return std::pair { gmbasses::decibels (gmbasses::levelAt (input.getReadPointer (0, body->from), count,
+                                                              hz (note.midiNote), sampleRate)),
                        gmbasses::decibels (gmbasses::levelAt (voice.getReadPointer (0, body->from), count,
-                                                              voicetrack::foldedFrequency (note.midiNote), sampleRate)) };
+                                                              voicetrack::foldedFrequency (note.midiNote),
+                                                              sampleRate)) };
 }
 
 Levels voiceLevels (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& voice,
@@ -136,8 +142,8 @@ juce::String loudness (const juce::AudioBuffer<float>& input, const juce::AudioB
         }
     const double count = (double) output.getNumChannels() * output.getNumSamples();
     return "peak " + juce::String (gmbasses::decibels (summary.peak), 1) + " dBFS, RMS "
-           + juce::String (gmbasses::decibels (summary.rms / std::sqrt (inputSquares / count)), 1) + " dB against the input's, "
-           + juce::String (100.0 * clipped / count, 2) + " % of samples at the clip";
+           + juce::String (gmbasses::decibels (summary.rms / std::sqrt (inputSquares / count)), 1)
+           + " dB against the input's, " + juce::String (100.0 * clipped / count, 2) + " % of samples at the clip";
 }
 
 // Which notes get the right voice, how soon, and at what level.
@@ -172,8 +178,8 @@ void evaluateVoice (const juce::AudioBuffer<float>& input, const juce::AudioBuff
                                           (double) gmbasses::bodyEnd (input, (int) onset, noteOff, sampleRate), onset };
 
         // A voice that follows is right at the level of the input's fundamental.
-        const auto envelope = voicetrack::fundamentalEnvelope (input.getReadPointer (0), input.getNumSamples(), sampleRate,
-                                                               n.midiNote, noteOn, noteOff);
+        const auto envelope = voicetrack::fundamentalEnvelope (input.getReadPointer (0), input.getNumSamples(),
+                                                               sampleRate, n.midiNote, noteOn, noteOff);
         const auto fullAmplitude = [&] (double position)
         {
             const auto i = (size_t) std::clamp ((int) position - noteOn, 0, (int) envelope.size() - 1);
@@ -187,8 +193,9 @@ void evaluateVoice (const juce::AudioBuffer<float>& input, const juce::AudioBuff
         if (! verdict.right() || verbose)
         {
             const auto levels = noteLevels (input, output, n);
-            std::cout << (verdict.right() ? "    right: " : "    wrong: ") << n.bass->name << " " << gmbasses::noteName (n.midiNote)
-                      << " onset " << juce::String (1000.0 * verdict.onsetSeconds.value_or (-1.0), 1) << " ms, right share "
+            std::cout << (verdict.right() ? "    right: " : "    wrong: ") << n.bass->name << " "
+                      << gmbasses::noteName (n.midiNote) << " onset "
+                      << juce::String (1000.0 * verdict.onsetSeconds.value_or (-1.0), 1) << " ms, right share "
                       << juce::String (verdict.rightShare, 2) << ", wrong cycles " << verdict.wrongCycles;
             if (levels.has_value())
                 std::cout << ", input fundamental " << juce::String (levels->first, 1) << " dBFS, voice's "
@@ -198,8 +205,9 @@ void evaluateVoice (const juce::AudioBuffer<float>& input, const juce::AudioBuff
     }
     closeBass();
 
-    std::cout << "  all notes:   " << all.summary() << "\n  below E2:    " << low.summary() << "\n  E2 and up:   " << high.summary()
-              << "\n  " << voiceLevels (input, output, notes).summary() << "\n";
+    std::cout << "  all notes:   " << all.summary() << "\n  below E2:    " << low.summary()
+              << "\n  E2 and up:   " << high.summary() << "\n  " << voiceLevels (input, output, notes).summary()
+              << "\n";
 }
 
 // The factory presets that use the Sub Engine, as they load: the voice alone
@@ -208,10 +216,11 @@ bool evaluatePresets (const juce::File& plugin, const juce::AudioBuffer<float>& 
                       const std::vector<gmbasses::PlayedNote>& notes, juce::String& error)
 {
     std::cout << "Factory presets:\n";
-    for (const auto& preset : PresetManager::factoryPresets())
+    for (const auto& preset : grumvale::PresetManager::factoryPresets())
     {
         juce::String whyNot;
-        const auto contents = grumvale::presetfile::parse (juce::String::createStringFromData (preset.data, preset.size), whyNot);
+        const auto contents = grumvale::presetfile::parse (
+            juce::String::createStringFromData (preset.data, preset.size), whyNot);
         if (! contents.has_value())
         {
             error = preset.name + ": " + whyNot;
@@ -226,14 +235,15 @@ bool evaluatePresets (const juce::File& plugin, const juce::AudioBuffer<float>& 
             settings.emplace_back (i, values[(size_t) i]);
 
         pluginhost::RenderSummary alone, whole;
-        const auto voice = render (plugin, input, withSetting (withSetting (settings, "subEngineSolo", 1.0f), "mix", 100.0f), alone, error);
+        const auto voice = render (
+            plugin, input, withSetting (withSetting (settings, "subEngineSolo", 1.0f), "mix", 100.0f), alone, error);
         const auto output = render (plugin, input, settings, whole, error);
         if (! voice.has_value() || ! output.has_value())
             return false;
 
-        std::cout << "  " << preset.name << " (Follow " << values[(size_t) grumvale::indexOf ("subEngineFollow")] << " %): "
-                  << voiceLevels (input, *voice, notes).summary() << "\n    everything it plays: " << loudness (input, *output, whole)
-                  << "\n";
+        std::cout << "  " << preset.name << " (Follow " << values[(size_t) grumvale::indexOf ("subEngineFollow")]
+                  << " %): " << voiceLevels (input, *voice, notes).summary()
+                  << "\n    everything it plays: " << loudness (input, *output, whole) << "\n";
     }
     return true;
 }
@@ -249,7 +259,8 @@ int run (const juce::ArgumentList& args)
     const int oversample = std::clamp (args.getValueForOption ("--oversample").getIntValue(), 0, 3);
     // The Bass Stack's quality sets the plug-in's latency, which the voice looks ahead by.
     const int quality = args.getValueForOption ("--quality") == "high" ? 1 : 0;
-    const auto followList = args.containsOption ("--follow") ? args.getValueForOption ("--follow") : juce::String ("0,100");
+    const auto followList = args.containsOption ("--follow") ? args.getValueForOption ("--follow")
+                                                             : juce::String ("0,100");
     const bool verbose = args.containsOption ("--verbose");
 
     const auto notes = gmbasses::score();
@@ -260,10 +271,12 @@ int run (const juce::ArgumentList& args)
     input.applyGain (juce::Decibels::decibelsToGain (levelDb));
 
     std::cout << "In " << inputDb << " dB, level " << levelDb << " dB (input peak "
-              << juce::String (gmbasses::decibels (input.getMagnitude (0, input.getNumSamples())), 1) << " dBFS), oversample index "
-              << oversample << ", Bass Stack quality " << (quality == 1 ? "High" : "Fast") << "\n";
+              << juce::String (gmbasses::decibels (input.getMagnitude (0, input.getNumSamples())), 1)
+              << " dBFS), oversample index " << oversample << ", Bass Stack quality "
+              << (quality == 1 ? "High" : "Fast") << "\n";
 
-    const Settings common { { grumvale::indexOf ("subEngineMix"), 100.0f }, { grumvale::indexOf ("subEngineIn"), inputDb },
+    const Settings common { { grumvale::indexOf ("subEngineMix"), 100.0f },
+                            { grumvale::indexOf ("subEngineIn"), inputDb },
                             { grumvale::indexOf ("oversample"), (float) oversample },
                             { grumvale::indexOf ("bassStackQuality"), (float) quality } };
     for (const auto& text : juce::StringArray::fromTokens (followList, ",", {}))

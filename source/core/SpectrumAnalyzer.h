@@ -16,7 +16,7 @@ namespace grumvale
 // blocks into a lock-free FIFO; the thread that asks for a spectrum takes the
 // samples out and runs the transform, at most once per call, on the newest
 // frame that has come in complete.
-class SpectrumAnalyser
+class SpectrumAnalyzer
 {
 public:
     static constexpr int fftOrder = 11;
@@ -27,7 +27,7 @@ public:
     static constexpr float floorDb = -100.0f;
     static constexpr float notReadyDb = -60.0f;
 
-    SpectrumAnalyser();
+    SpectrumAnalyzer();
 
     // Audio thread: the mono average of the block's channels. Never waits and
     // never allocates; samples that find the FIFO full (nobody has read for
@@ -51,7 +51,7 @@ private:
     std::mutex readerMutex;
     audiofft::AudioFFT fft;
     std::array<float, fftSize> window {};
-    std::array<float, fftSize> frame {};  // unwindowed, oldest first
+    std::array<float, fftSize> frame {}; // unwindowed, oldest first
     std::array<float, fftSize> windowed {};
     std::array<float, fftSize / 2 + 1> re {}, im {};
     int samplesToNextFrame = fftSize;
@@ -59,7 +59,7 @@ private:
     bool ready = false;
 };
 
-// The input and output analysers of the processor.
+// The input and output analyzers of the processor.
 class SpectrumFeeds
 {
 public:
@@ -71,7 +71,7 @@ public:
 
 private:
     // Reading moves samples out of the FIFO, which the caller sees as a const query.
-    mutable SpectrumAnalyser input, output;
+    mutable SpectrumAnalyzer input, output;
 };
 
 } // namespace grumvale

@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "state/ParameterTable.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,10 +7,7 @@
 namespace grumvale
 {
 
-juce::String toString (std::string_view text)
-{
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
-}
+juce::String toString (std::string_view text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
 
 juce::StringArray choiceNames (const ParameterSpec& spec)
 {
@@ -81,10 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     return layout;
 }
 
-juce::String parameterIdString (int index)
-{
-    return toString (parameterTable[(size_t) index].id);
-}
+juce::String parameterIdString (int index) { return toString (parameterTable[(size_t) index].id); }
 
 std::optional<double> parseFiniteNumber (const juce::String& text)
 {

@@ -1,4 +1,4 @@
-#include "core/SpectrumAnalyser.h"
+#include "core/SpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,16 @@
 namespace grumvale
 {
 
-SpectrumAnalyser::SpectrumAnalyser()
+SpectrumAnalyzer::SpectrumAnalyzer()
 {
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (fftSize - 1)));
+        window[(size_t) i] = 0.5f
+                             * (1.0f
+                                - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (fftSize - 1)));
     fft.init ((size_t) fftSize);
 }
 
-void SpectrumAnalyser::push (const juce::AudioBuffer<float>& buffer) noexcept
+void SpectrumAnalyzer::push (const juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = std::min (buffer.getNumSamples(), fifo.getFreeSpace());
@@ -29,7 +31,8 @@ void SpectrumAnalyser::push (const juce::AudioBuffer<float>& buffer) noexcept
         float* destination = fifoData.data() + start;
         juce::FloatVectorOperations::multiply (destination, buffer.getReadPointer (0, from), channelWeight, count);
         for (int ch = 1; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::addWithMultiply (destination, buffer.getReadPointer (ch, from), channelWeight, count);
+            juce::FloatVectorOperations::addWithMultiply (destination, buffer.getReadPointer (ch, from), channelWeight,
+                                                          count);
     };
 
     if (scope.blockSize1 > 0)
@@ -40,7 +43,7 @@ void SpectrumAnalyser::push (const juce::AudioBuffer<float>& buffer) noexcept
 
 // Moves whole hops out of the FIFO into the frame; true when at least one
 // frame was completed. What is left waits for the next read.
-bool SpectrumAnalyser::takeFrames() noexcept
+bool SpectrumAnalyzer::takeFrames() noexcept
 {
     bool completed = false;
 
@@ -61,7 +64,7 @@ bool SpectrumAnalyser::takeFrames() noexcept
     return completed;
 }
 
-void SpectrumAnalyser::transform() noexcept
+void SpectrumAnalyzer::transform() noexcept
 {
     for (int i = 0; i < fftSize; ++i)
         windowed[(size_t) i] = frame[(size_t) i] * window[(size_t) i];
@@ -76,7 +79,7 @@ void SpectrumAnalyser::transform() noexcept
     ready = true;
 }
 
-void SpectrumAnalyser::read (float* destination) noexcept
+void SpectrumAnalyzer::read (float* destination) noexcept
 {
     const std::lock_guard<std::mutex> turn (readerMutex);
 

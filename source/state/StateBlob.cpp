@@ -1,9 +1,9 @@
-#include "core/StateBlob.h"
+#include "state/StateBlob.h"
 
-#include "core/ParameterTable.h"
-#include "core/StateFormat.h"
-#include "core/UntrustedXml.h"
-#include "core/Utf8.h"
+#include "state/ParameterTable.h"
+#include "state/StateFormat.h"
+#include "state/UntrustedXml.h"
+#include "state/Utf8.h"
 
 #include <bitset>
 
@@ -17,7 +17,8 @@ const juce::Identifier idAttribute { "id" };
 const juce::Identifier valueAttribute { "value" };
 
 // The IDs of the PARAM elements kept.
-std::bitset<numParameters> sanitiseParameterElements (juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
+std::bitset<numParameters> sanitiseParameterElements (juce::XmlElement& root,
+                                                      const juce::AudioProcessorValueTreeState& parameters)
 {
     std::bitset<numParameters> seen;
 
@@ -82,7 +83,7 @@ bool isSafeToParse (const void* data, int sizeInBytes)
 {
     const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (declared <= 0)
-        return true;  // getXmlFromBinary parses nothing
+        return true; // getXmlFromBinary parses nothing
 
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto length = juce::jmin (sizeInBytes - 8, declared);

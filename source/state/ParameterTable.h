@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ValueRanges.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -53,7 +55,7 @@ constexpr ParameterSpec floatParam (std::string_view id, std::string_view name, 
 
 constexpr ParameterSpec gainParam (std::string_view id, std::string_view name)
 {
-    return floatParam (id, name, -24.0f, 24.0f, 0.0f);
+    return floatParam (id, name, -maxGainDb, maxGainDb, 0.0f);
 }
 
 constexpr ParameterSpec boolParam (std::string_view id, std::string_view name, bool def)
@@ -61,8 +63,7 @@ constexpr ParameterSpec boolParam (std::string_view id, std::string_view name, b
     return { id, name, ParameterKind::boolean, 0.0f, 1.0f, def ? 1.0f : 0.0f };
 }
 
-constexpr ParameterSpec choiceParam (std::string_view id, std::string_view name,
-                                     std::array<std::string_view, 5> items)
+constexpr ParameterSpec choiceParam (std::string_view id, std::string_view name, std::array<std::string_view, 5> items)
 {
     ParameterSpec spec { id, name, ParameterKind::choice, 0.0f, 0.0f, 0.0f, items };
     spec.maximum = (float) (spec.numChoices() - 1);
@@ -85,7 +86,7 @@ inline constexpr int numParameters = 45;
 
 // Every parameter of the plug-in, in host index order: the only place that
 // states IDs, names, kinds, ranges and defaults.
-inline constexpr std::array<ParameterSpec, numParameters> parameterTable {{
+inline constexpr std::array<ParameterSpec, numParameters> parameterTable { {
     { "pageNum", "Page Num", ParameterKind::integer, 1.0f, 7.0f, 1.0f },
     detail::gainParam ("input", "Input"),
     detail::gainParam ("output", "Output"),
@@ -139,7 +140,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable {{
 
     // Sessions saved before it existed played a voice at a constant level.
     detail::addedLater (detail::floatParam ("subEngineFollow", "Sub Engine Follow", 0.0f, 100.0f, 100.0f), 0.0f),
-}};
+} };
 
 // Host index of an ID, or -1. Compares without allocating, so the parameter
 // listener may use it on the audio thread.
@@ -172,13 +173,13 @@ struct ParameterGroupSpec
 };
 
 inline constexpr ParameterGroupSpec globalParameterGroup { "global", "Global" };
-inline constexpr std::array<ParameterGroupSpec, 5> engineParameterGroups {{
+inline constexpr std::array<ParameterGroupSpec, 5> engineParameterGroups { {
     { "bassStack", "Bass Stack" },
     { "subEngine", "Sub Engine" },
     { "wobbler", "Wobbler" },
     { "rumbler", "Rumbler" },
     { "shaker", "Shaker" },
-}};
+} };
 
 constexpr const ParameterGroupSpec& parameterGroup (int index)
 {

@@ -15,7 +15,7 @@
 
 // Run under ThreadSanitizer by scripts/tsan.sh: the window's reads of the
 // spectra, the LFO phases and the scope rings against a running audio thread.
-TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesses)
+TEST (VisualizersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesses)
 {
     ProcessorHarness harness;
     for (const auto* mix : { "bassStackMix", "subEngineMix", "wobblerMix", "rumblerMix", "shakerMix" })
@@ -26,7 +26,7 @@ TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
     auto& processor = harness.processor;
 
     grumvale::MainVisualizer display, bare;
-    display.setProcessor (&processor);
+    display.setMetering (&processor.getMetering());
     display.setSize (311, 103);
     bare.setSize (311, 103);
 
@@ -44,16 +44,18 @@ TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
 
     grumvale::ScopeVisualizer* const scopes[] = { &bassStack, &sub };
     grumvale::LfoVisualizer* const lfos[] = { &wobbler, &rumbler, &shaker };
-    for (auto* emblem : std::initializer_list<grumvale::EngineVisualizer*> { &bassStack, &sub, &wobbler, &rumbler, &shaker })
+    for (auto* visualizer :
+         std::initializer_list<grumvale::EngineVisualizer*> { &bassStack, &sub, &wobbler, &rumbler, &shaker })
     {
-        emblem->setMix (100.0f);
-        emblem->setSize (54, 54);
+        visualizer->setMix (100.0f);
+        visualizer->setSize (54, 54);
     }
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
+    std::thread audio (
+        [&]
+        {
         const auto bass = testsignals::sine (2, 256 * 32, 110.0, 48000.0, 0.4f);
         for (int n = 0; running; ++n, ++blocks)
         {
@@ -87,7 +89,7 @@ TEST (VisualisersWithAudio, ReadSpectraPhasesAndScopesWhileAnotherThreadProcesse
     };
 
     // The display's spectrum lock orders the audio thread after each of its
-    // readers; the emblems read on their own first, where nothing but their
+    // readers; the visualizers read on their own first, where nothing but their
     // own data can order them.
     readUntil (200, false);
     readUntil (400, true);

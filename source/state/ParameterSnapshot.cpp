@@ -1,4 +1,4 @@
-#include "session/ParameterSnapshot.h"
+#include "state/ParameterSnapshot.h"
 
 namespace grumvale
 {

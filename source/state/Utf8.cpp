@@ -1,4 +1,4 @@
-#include "core/Utf8.h"
+#include "state/Utf8.h"
 
 namespace grumvale::utf8
 {

@@ -1,14 +1,11 @@
-#include "core/UntrustedXml.h"
+#include "state/UntrustedXml.h"
 
 #include <algorithm>
 
 namespace grumvale::untrustedxml
 {
 
-bool declaresDocumentType (const juce::String& text)
-{
-    return text.containsIgnoreCase ("<!DOCTYPE");
-}
+bool declaresDocumentType (const juce::String& text) { return text.containsIgnoreCase ("<!DOCTYPE"); }
 
 bool hasProcessingInstructions (const juce::String& text)
 {
@@ -54,7 +51,9 @@ int nestingDepth (const juce::String& text)
             {
                 const auto c = *q++;
                 if (c == '"' || c == '\'')
-                    while (! q.isEmpty() && *q++ != c) {}
+                    while (! q.isEmpty() && *q++ != c)
+                    {
+                    }
             }
             const bool selfClosing = ! q.isEmpty() && *(q - 1) == '/';
             if (! selfClosing)
