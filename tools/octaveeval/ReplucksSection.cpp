@@ -91,21 +91,10 @@ struct Judgement
     std::string details;
 };
 
-// The synthetic plucks made at the octave's pitch.
-std::vector<float> exactLayer (const PluckedMaterial& p, Setting flawless)
-{
-    return flawlessLayer (flawless, [&p] (double ratio) { return octavesignals::plucks (p.plucks, (int) p.input.size(), sampleRate, ratio); });
-}
-
-// Synthetic plucks are held against their flawless layer, waveform and all;
-// General MIDI lines, which have none, by their level.
 Judgement judge (const Material& m, const std::vector<float>& layer, Setting setting, const std::string& name, bool verbose)
 {
     using Kind = octavemeasures::PluckOnset::Kind;
-    const auto onsets = m.plucked.plucks.empty()
-                            ? m.plucked.onsets (layer.data(), setting)
-                            : octavemeasures::pluckShifts (layer.data(), exactLayer (m.plucked, setting).data(), (int) layer.size(),
-                                                           sampleRate, m.plucked.marks, setting.ratios().back());
+    const auto onsets = m.plucked.onsets (layer.data(), setting);
     Judgement j { std::vector<OnsetTally> (m.groups.size()), {} };
     for (size_t i = 0; i < onsets.size(); ++i)
     {
@@ -165,7 +154,7 @@ void reportReplucks (const Options& options)
     inParallel ((int) runs.size(), [&] (int r)
     {
         const auto& run = runs[(size_t) r];
-        const auto layer = run.exact ? exactLayer (run.material->plucked, run.setting) : layerOf (*run.material, run.setting, options);
+        const auto layer = run.exact ? run.material->plucked.flawless (run.setting) : layerOf (*run.material, run.setting, options);
         judgements[(size_t) r] = judge (*run.material, layer, run.setting, run.name, options.verbose);
     });
 
