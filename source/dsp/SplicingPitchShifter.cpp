@@ -41,10 +41,13 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
       pluckFade (samplesOf (0.002, rate)),
       pluckLook (std::min (samplesOf (0.03, rate), 3 * delay / 4)),
       lagMargin (3),
+      longestNotePeriod (samplesOf (0.026, rate)),
+      pluckGap (samplesOf (0.04, rate)),
       history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
                std::max (1, (int) std::lround (rate / 4000.0))),
       search (history, longestJump),
       detector (rate, numChannels),
+      change (history, rate),
       latest ((size_t) numChannels, 0.0f)
 {
     if (! (pitchRatio > 0.0 && pitchRatio < 1.0))
@@ -58,6 +61,9 @@ void SplicingPitchShifter::reset() noexcept
 {
     history.reset();
     detector.reset();
+    change.reset();
+    notePeriod = 0.0;
+    lastNoted = std::numeric_limits<int64_t>::min() / 2;
     position = -(double) delay;
     seam = {};
     plucking = false;
@@ -67,8 +73,12 @@ void SplicingPitchShifter::reset() noexcept
     pluckCount = 0;
 }
 
+// Both finders may take one pluck; the first to find it holds it.
 void SplicingPitchShifter::notePluck (int64_t start) noexcept
 {
+    if (start - lastNoted < pluckGap)
+        return;
+    lastNoted = start;
     if (pluckCount < (int) plucks.size())
         plucks[(size_t) pluckCount++] = { start, -1, 0.0 };
 }
@@ -218,6 +228,7 @@ void SplicingPitchShifter::startSeam (const SeamSearch::Match& match, double lag
     // turn out to be; only a period found is trusted in full.
     seam.alike = (float) std::clamp (match.periodic ? match.likeness : 0.25 * match.likeness, 0.0, 1.0);
     awaitedJump = 0.0;
+    notePeriod = match.periodic && jump <= longestNotePeriod ? jump : 0.0;
 }
 
 void SplicingPitchShifter::advance() noexcept
@@ -251,6 +262,8 @@ void SplicingPitchShifter::process (const float* const* inputs, float* const* ou
             latest[(size_t) c] = history.newest (c);
         if (detector.push (latestPointers.data(), 0))
             notePluck (detector.lastStart());
+        if (change.push (notePeriod))
+            notePluck (change.start());
 
         startDuePluck (now);
         if (! plucking && ! seam.active && pluckCount == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/OnsetDetector.h"
+#include "dsp/PeriodChange.h"
 #include "dsp/SampleHistory.h"
 #include "dsp/SeamSearch.h"
 
@@ -69,10 +70,12 @@ private:
     const int numChannels, delay;
     const int shortestJump, longestJump, matchLength, shortestMatch, slideMatch, shortestSeam, pluckFade, pluckLook,
         lagMargin;
+    const int longestNotePeriod, pluckGap;
 
     SampleHistory history;
     SeamSearch search;
     OnsetDetector detector;
+    PeriodChange change;
     std::vector<float> latest;
     std::vector<const float*> latestPointers;
 
@@ -83,6 +86,8 @@ private:
     int pluckDone = 0;
     int64_t noteStart = 0;    // where the note being read starts; seams match within it
     double awaitedJump = 0.0; // a period longer than the reading lags, waited for
+    double notePeriod = 0.0;  // of the note read last, when a seam found one; 0 for none
+    int64_t lastNoted = 0;    // the start of the pluck noted last
 
     std::array<Pluck, 8> plucks {};
     int pluckCount = 0;

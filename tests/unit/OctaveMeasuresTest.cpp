@@ -136,7 +136,8 @@ struct PluckTrain
             const double hz = i % 2 == 0 ? 55.0 : 73.4;
             train.push_back ({ start + i * spacing, hz, i % 2 == 0 ? 0.25 : 0.125 });
             if (i > 0)
-                marks.push_back ({ (int) ((start + i * spacing) * rate), (int) ((start + (i + 1) * spacing) * rate), hz });
+                marks.push_back (
+                    { (int) ((start + i * spacing) * rate), (int) ((start + (i + 1) * spacing) * rate), hz });
         }
         length = (int) ((start + (count + 1) * spacing) * rate);
         input = octavesignals::plucks (train, length, rate);
@@ -190,7 +191,8 @@ TEST (OctaveMeasures, PluckShiftsReadEveryPluckAgainstTheFlawlessLayer)
     {
         SCOPED_TRACE ("layer moved by " + std::to_string (shift) + " samples");
         const auto layer = t.shifted (shift);
-        for (const auto& o : octavemeasures::pluckShifts (layer.data(), t.flawless.data(), t.length, rate, t.marks, 0.5))
+        for (const auto& o :
+             octavemeasures::pluckShifts (layer.data(), t.flawless.data(), t.length, rate, t.marks, 0.5))
         {
             ASSERT_EQ (o.kind, octavemeasures::PluckOnset::Kind::measured);
             EXPECT_NEAR (o.lateMs, 1000.0 * shift / rate, 0.05);

@@ -73,9 +73,10 @@ Judgement judge (Setting setting, bool inAntiPhase, const Options& options)
 
 void reportAntiPhase (const Options& options)
 {
-    std::cout << "\nAnti-phase stereo (R = -L) against mono: steady A1 and E2 tones (off-partial share as for dyads, "
-                 "the worse of the two; level of L against the mono layer, the larger change; L + R against L, dB) "
-                 "and 15 re-plucks 300 ms apart at alternating levels, walking E1 A1 D2 G2 (onsets as for re-plucks)\n";
+    std::cout
+        << "\nAnti-phase stereo (R = -L) against mono: steady A1 and E2 tones (off-partial share as for dyads, "
+           "the worse of the two; level of L against the mono layer, the larger change; L + R against L, dB) "
+           "and 15 re-plucks 300 ms apart at alternating levels, walking E1 A1 D2 G2 (onsets as for synthetic re-plucks)\n";
     auto header = OnsetTally::header();
     header.insert (header.begin(), { "setting", "input", "off-partial", "level", "L + R" });
     Table table (header);

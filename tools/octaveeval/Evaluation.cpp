@@ -175,9 +175,18 @@ void PluckedMaterial::synthesise (double seconds)
     input = octavesignals::plucks (plucks, (int) (seconds * sampleRate), sampleRate);
 }
 
+std::vector<float> PluckedMaterial::flawless (Setting setting) const
+{
+    return flawlessLayer (setting, [this] (double ratio)
+                          { return octavesignals::plucks (plucks, (int) input.size(), sampleRate, ratio); });
+}
+
 std::vector<octavemeasures::PluckOnset> PluckedMaterial::onsets (const float* layer, Setting setting) const
 {
-    return octavemeasures::pluckOnsets (input.data(), layer, (int) input.size(), sampleRate, marks,
+    const int count = (int) input.size();
+    if (plucks.empty())
+        return octavemeasures::pluckOnsets (input.data(), layer, count, sampleRate, marks, setting.ratios().back());
+    return octavemeasures::pluckShifts (layer, flawless (setting).data(), count, sampleRate, marks,
                                         setting.ratios().back());
 }
 

@@ -114,7 +114,11 @@ struct PluckedMaterial
     // Makes the input of the plucks, `seconds` long.
     void synthesise (double seconds);
 
-    // Where each re-pluck starts in the layer against the input.
+    // The synthetic plucks made at the setting's pitches: a flawless layer.
+    std::vector<float> flawless (Setting setting) const;
+
+    // Where each re-pluck starts in the layer: synthetic plucks against their
+    // flawless layer, others against the input.
     std::vector<octavemeasures::PluckOnset> onsets (const float* layer, Setting setting) const;
 };
 

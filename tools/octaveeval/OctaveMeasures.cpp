@@ -122,7 +122,8 @@ std::vector<PluckOnset> pluckOnsets (const float* input, const float* layer, int
 std::vector<PluckOnset> pluckShifts (const float* layer, const float* flawless, int count, double sampleRate,
                                      const std::vector<PluckMark>& marks, double lowestRatio)
 {
-    constexpr double leadSeconds = 0.002, shortestSeconds = 0.02, periods = 1.5, earliestSeconds = -0.015, latestSeconds = 0.045;
+    constexpr double leadSeconds = 0.002, shortestSeconds = 0.02, periods = 1.5, earliestSeconds = -0.015,
+                     latestSeconds = 0.045;
     constexpr double shortestNoteSeconds = 0.01, skippedShare = 0.5;
     constexpr int coarseStep = 4;
     const auto samples = [sampleRate] (double seconds) { return (int) std::lround (seconds * sampleRate); };
@@ -132,7 +133,9 @@ std::vector<PluckOnset> pluckShifts (const float* layer, const float* flawless, 
     {
         PluckOnset onset;
         const int from = mark.at - samples (leadSeconds);
-        const int to = std::min ({ mark.at + std::max (samples (shortestSeconds), (int) std::lround (periods * sampleRate / (mark.hz * lowestRatio))),
+        const int to = std::min ({ mark.at
+                                       + std::max (samples (shortestSeconds),
+                                                   (int) std::lround (periods * sampleRate / (mark.hz * lowestRatio))),
                                    mark.next - samples (0.001), count - samples (latestSeconds) });
         const int earliest = samples (earliestSeconds), latest = samples (latestSeconds);
         if (mark.next - mark.at < samples (shortestNoteSeconds) || from + earliest < 0 || to <= from)

@@ -19,15 +19,15 @@ struct Material
 {
     PluckedMaterial plucked;
     std::vector<std::string> groups;
-    std::vector<int> groupOf;         // per re-pluck
-    std::vector<std::string> labels;  // per re-pluck, for --verbose
+    std::vector<int> groupOf;        // per re-pluck
+    std::vector<std::string> labels; // per re-pluck, for --verbose
 };
 
 // Every note of a line but its first is a re-pluck.
 Material generalMidiLines (const Options& options)
 {
-    const std::vector<double> rates { 4.0 * 60.0, 4.0 * 140.0 };  // eighths at 120 bpm, sixteenths at 140 bpm
-    const auto lines = gmbasses::repeatedLines ({ 28, 33, 38, 43 }, rates);  // E1, A1, D2, G2
+    const std::vector<double> rates { 4.0 * 60.0, 4.0 * 140.0 };            // eighths at 120 bpm, sixteenths at 140 bpm
+    const auto lines = gmbasses::repeatedLines ({ 28, 33, 38, 43 }, rates); // E1, A1, D2, G2
     const auto rendered = renderedMono (gmbasses::notesOf (lines), options);
 
     Material m;
@@ -37,10 +37,11 @@ Material generalMidiLines (const Options& options)
         for (int i = 1; i < line.count; ++i)
         {
             m.plucked.marks.push_back ({ gmbasses::tickToSample (line.onTick (i), sampleRate),
-                                 gmbasses::tickToSample (line.onTick (i + 1), sampleRate), octavesignals::midiNoteHz (line.midiNote) });
+                                         gmbasses::tickToSample (line.onTick (i + 1), sampleRate),
+                                         octavesignals::midiNoteHz (line.midiNote) });
             m.groupOf.push_back (line.notesPerMinute == rates[0] ? 0 : 1);
-            m.labels.push_back (std::string (line.bass->name) + " " + gmbasses::noteName (line.midiNote).toStdString() + " #"
-                                + std::to_string (i + 1));
+            m.labels.push_back (std::string (line.bass->name) + " " + gmbasses::noteName (line.midiNote).toStdString()
+                                + " #" + std::to_string (i + 1));
         }
     return m;
 }
@@ -55,8 +56,10 @@ Material pluckTrains()
         const char* name;
         bool alternating, changing;
     };
-    const Variant variants[] = { { "equal, A1", false, false }, { "equal, walking", false, true },
-                                 { "alternating, A1", true, false }, { "alternating, walking", true, true } };
+    const Variant variants[] = { { "equal, A1", false, false },
+                                 { "equal, walking", false, true },
+                                 { "alternating, A1", true, false },
+                                 { "alternating, walking", true, true } };
     const struct
     {
         double seconds;
@@ -76,8 +79,8 @@ Material pluckTrains()
             for (int i = 1; i < pluckCount; ++i)
             {
                 m.groupOf.push_back (spacing.group);
-                m.labels.push_back (std::string (variant.name) + ", " + std::to_string ((int) (1000 * spacing.seconds)) + " ms #"
-                                    + std::to_string (i + 1));
+                m.labels.push_back (std::string (variant.name) + ", " + std::to_string ((int) (1000 * spacing.seconds))
+                                    + " ms #" + std::to_string (i + 1));
             }
         }
     m.plucked.synthesise (t);
@@ -91,21 +94,11 @@ struct Judgement
     std::string details;
 };
 
-// The synthetic plucks made at the octave's pitch.
-std::vector<float> exactLayer (const PluckedMaterial& p, Setting flawless)
-{
-    return flawlessLayer (flawless, [&p] (double ratio) { return octavesignals::plucks (p.plucks, (int) p.input.size(), sampleRate, ratio); });
-}
-
-// Synthetic plucks are held against their flawless layer, waveform and all;
-// General MIDI lines, which have none, by their level.
-Judgement judge (const Material& m, const std::vector<float>& layer, Setting setting, const std::string& name, bool verbose)
+Judgement judge (const Material& m, const std::vector<float>& layer, Setting setting, const std::string& name,
+                 bool verbose)
 {
     using Kind = octavemeasures::PluckOnset::Kind;
-    const auto onsets = m.plucked.plucks.empty()
-                            ? m.plucked.onsets (layer.data(), setting)
-                            : octavemeasures::pluckShifts (layer.data(), exactLayer (m.plucked, setting).data(), (int) layer.size(),
-                                                           sampleRate, m.plucked.marks, setting.ratios().back());
+    const auto onsets = m.plucked.onsets (layer.data(), setting);
     Judgement j { std::vector<OnsetTally> (m.groups.size()), {} };
     for (size_t i = 0; i < onsets.size(); ++i)
     {
@@ -132,11 +125,12 @@ std::vector<float> layerOf (const Material& m, Setting setting, const Options& o
 
 void reportReplucks (const Options& options)
 {
-    std::cout << "\nRe-plucks: layer onset against the aligned input's per re-plucked note, late > 0 (ms). General MIDI lines: "
-                 "halfway in power over two periods of the lowest layer (at least 20 ms); unclear: the input rises by less than 2 dB there, "
-                 "or the note is too short for the window. Synthetic plucks: the shift that lays the layer best over a flawless layer "
-                 "(the plucks made at the octave's pitch) from 2 ms before the pluck to 1.5 periods after; skipped: over half its energy "
-                 "unmatched. exact: the flawless layer itself, the measure's own floor\n";
+    std::cout
+        << "\nRe-plucks: layer onset against the aligned input's per re-plucked note, late > 0 (ms). General MIDI lines: "
+           "halfway in power over two periods of the lowest layer (at least 20 ms); unclear: the input rises by less than 2 dB there, "
+           "or the note is too short for the window. Synthetic plucks: the shift that lays the layer best over a flawless layer "
+           "(the plucks made at the octave's pitch) from 2 ms before the pluck to 1.5 periods after; skipped: over half its energy "
+           "unmatched. exact: the flawless layer itself, the measure's own floor\n";
     const Material materials[] = { generalMidiLines (options), pluckTrains() };
 
     auto header = OnsetTally::header();
@@ -162,10 +156,12 @@ void reportReplucks (const Options& options)
         runs.push_back ({ "exact " + Setting { 0, octave }.octaveName(), &trains, { 0, octave }, true });
 
     std::vector<Judgement> judgements (runs.size());
-    inParallel ((int) runs.size(), [&] (int r)
-    {
+    inParallel ((int) runs.size(),
+                [&] (int r)
+                {
         const auto& run = runs[(size_t) r];
-        const auto layer = run.exact ? exactLayer (run.material->plucked, run.setting) : layerOf (*run.material, run.setting, options);
+        const auto layer = run.exact ? run.material->plucked.flawless (run.setting)
+                                     : layerOf (*run.material, run.setting, options);
         judgements[(size_t) r] = judge (*run.material, layer, run.setting, run.name, options.verbose);
     });
 
