@@ -1,5 +1,7 @@
 #include "dsp/OnsetDetector.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,7 +11,7 @@ namespace grumvale
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+constexpr double pi = juce::MathConstants<double>::pi;
 constexpr double bucketSeconds = 0.001;
 constexpr int bucketCount = 250;   // ms: partials beating slower than this are rare
 constexpr int recentBuckets = 40;  // ms: longer than the period of a bass's lowest note

@@ -1,5 +1,7 @@
 #include "dsp/SplicingPitchShifter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,7 +12,7 @@ namespace grumvale
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+constexpr double pi = juce::MathConstants<double>::pi;
 
 int samplesOf (double seconds, double rate) { return std::max (1, (int) std::lround (seconds * rate)); }
 

@@ -1,5 +1,7 @@
 #include "engines/SubLevelFollower.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge) const
 
     // Newest sample first; the phasor turns back by one sample's worth of the
     // frequency at each step.
-    const double step = 6.283185307179586 / period;
+    const double step = juce::MathConstants<double>::twoPi / period;
     const double turnCos = std::cos (step), turnSin = std::sin (step);
     double c = 1.0, s = 0.0, re = 0.0, im = 0.0;
     const unsigned int newest = written - 1u - (unsigned int) newestAge;
