@@ -1,8 +1,10 @@
 # Adds the factory presets' parameter values to the presets JUCE 7.0.5's TTL
 # writer lists in manifest.ttl. It lists each preset only by its program
 # number, which the plug-in loads, so a host that shows or applies presets by
-# their values alone finds nothing in them. Variable: presets, the factory
-# preset files in program order, separated by "|".
+# their values alone finds nothing in them. The first program is "Default",
+# the plug-in's defaults, which has no file; preset N is file N - 1.
+# Variable: presets, the factory preset files in program order, separated
+# by "|".
 #
 # The values are the ones the preset files hold, so nothing repeats them.
 BEGIN {
@@ -26,7 +28,7 @@ BEGIN {
     }
 }
 
-/^<.*:preset[0-9]+>$/ { preset = $0; sub (/^.*:preset/, "", preset); sub (/>$/, "", preset) }
+/^<.*:preset[0-9]+>$/ { preset = $0; sub (/^.*:preset/, "", preset); sub (/>$/, "", preset); preset = preset - 1 }
 
 /^\tstate:state \[ <.*:Program> "[0-9]+"\^\^xsd:int ; \] \.$/ && preset in values {
     program = $0

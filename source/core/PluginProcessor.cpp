@@ -206,16 +206,33 @@ void GrumvaleAudioProcessor::setStateInformation (const void* data, int sizeInBy
         prepareToPlay (getPreparedSampleRate(), preparedBlockSize);
 }
 
-int GrumvaleAudioProcessor::getNumPrograms() { return (int) PresetManager::factoryPresets().size(); }
+int GrumvaleAudioProcessor::getNumPrograms() { return 1 + (int) PresetManager::factoryPresets().size(); }
 
-int GrumvaleAudioProcessor::getCurrentProgram() { return std::max (0, getPresetManager().getCurrentFactoryPreset()); }
+// A host only loads a program it does not think current, so the defaults
+// and any preset that is not a factory preset as loaded count as "Default",
+// and every factory preset can be chosen from any of them.
+int GrumvaleAudioProcessor::getCurrentProgram()
+{
+    auto& presets = getPresetManager();
+    const int preset = presets.getCurrentFactoryPreset();
+    return preset >= 0 && ! presets.isModified() ? preset + 1 : 0;
+}
 
-void GrumvaleAudioProcessor::setCurrentProgram (int index) { getPresetManager().loadFactoryPreset (index); }
+void GrumvaleAudioProcessor::setCurrentProgram (int index)
+{
+    if (index == 0)
+        getPresetManager().resetToDefault();
+    else
+        getPresetManager().loadFactoryPreset (index - 1);
+}
 
 const juce::String GrumvaleAudioProcessor::getProgramName (int index)
 {
     const auto& factory = PresetManager::factoryPresets();
-    return juce::isPositiveAndBelow (index, (int) factory.size()) ? factory[(size_t) index].name : juce::String();
+    if (index == 0)
+        return "Default";
+    return juce::isPositiveAndBelow (index - 1, (int) factory.size()) ? factory[(size_t) index - 1].name
+                                                                      : juce::String();
 }
 
 } // namespace grumvale

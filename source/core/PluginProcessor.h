@@ -42,10 +42,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    // The factory presets are the host's programs: its preset menu, an LV2
-    // bundle's presets and a VST3 program list offer them, and choosing one
-    // loads it as the window does. Hosts show nothing for "none", so a user
-    // preset or the defaults show as the first.
+    // The host's programs: "Default", then the factory presets. A host's
+    // preset menu, an LV2 bundle's presets and a VST3 program list offer
+    // them, and choosing one loads it as the window does.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;

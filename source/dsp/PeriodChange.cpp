@@ -84,7 +84,8 @@ bool PeriodChange::push (double period) noexcept
     sinceStep = 0;
 
     const int64_t end = history.written() - 1;
-    if (! (period > 0.0) || end < (int64_t) (period * (1.0 + lagSpread)) + 2 * window)
+    // The level a period back is taken over the period before that.
+    if (! (period > 0.0) || end < 2 * (int64_t) std::ceil (period * (1.0 + lagSpread)) + 2 * window)
     {
         calm = calmBefore = 0;
         return false;
@@ -122,12 +123,9 @@ bool PeriodChange::push (double period) noexcept
     if (calm > 0)
         calmBefore = calm;
     calm = 0;
-    ++sinceCalm;
+    sinceCalm = std::min (sinceCalm + 1, window / step + 2);
 
     // The unlikeness climbs over a few steps as the change fills the window.
-    // A pitch that moves unsettles the waveform too, but leaves no gap: the
-    // string damped before a strike falls quiet where, a period earlier, the
-    // note was at least as loud as on average.
     if (least < changedUnlikeness || calmBefore < calmNeeded || sinceCalm > window / step + 1)
         return false;
     // A pitch that moves unsettles the waveform too, but leaves no gap: the

@@ -14,10 +14,7 @@ juce::String displayName (const juce::String& fileName)
     const auto number = stem.upToFirstOccurrenceOf (" ", false, false);
     return number.containsOnly ("0123456789") ? stem.fromFirstOccurrenceOf (" ", false, false) : stem;
 }
-} // namespace
 
-namespace
-{
 const juce::Identifier presetNameAttribute { "presetName" }, presetIndexAttribute { "presetIndex" },
     presetModifiedAttribute { "presetModified" };
 } // namespace

@@ -8,11 +8,15 @@ using pluginhost::Format;
 
 using Values = std::vector<float>;
 
-// Every parameter as the window leaves it after loading a factory preset.
+// Every parameter as the window leaves it after loading a factory preset,
+// or at the defaults for -1.
 Values loadedInTheWindow (int preset)
 {
     grumvale::GrumvaleAudioProcessor processor;
-    EXPECT_TRUE (processor.getPresetManager().loadFactoryPreset (preset));
+    if (preset >= 0)
+    {
+        EXPECT_TRUE (processor.getPresetManager().loadFactoryPreset (preset));
+    }
     Values values;
     for (int i = 0; i < grumvale::numParameters; ++i)
         values.push_back (processor.parameters.getParameter (grumvale::parameterIdString (i))->getValue());
@@ -49,12 +53,14 @@ Values heldBy (juce::AudioPluginInstance& instance, Format format)
 } // namespace
 
 // A host lists LV2 presets in an order of its own, so each is found by name.
+// The first factory preset is chosen first, from the defaults a fresh
+// instance shows as its current program, and "Default" last.
 TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
 {
-    juce::StringArray factoryNames;
+    juce::StringArray programNames { "Default" };
     for (const auto& preset : grumvale::PresetManager::factoryPresets())
-        factoryNames.add (preset.name);
-    ASSERT_EQ (factoryNames.size(), 13);
+        programNames.add (preset.name);
+    ASSERT_EQ (programNames.size(), 14);
 
     for (const auto format : { Format::vst3, Format::lv2 })
     {
@@ -68,19 +74,19 @@ TEST (HostPresets, EachFormatOffersTheFactoryPresetsAndLoadsThemAsTheWindowDoes)
             offered.add (instance->getProgramName (program));
         if (format == Format::vst3)
         {
-            EXPECT_EQ (offered, factoryNames);
+            EXPECT_EQ (offered, programNames);
         }
-        ASSERT_EQ (offered.size(), factoryNames.size());
+        ASSERT_EQ (offered.size(), programNames.size());
 
-        // From the last to the first, so that each load moves what the one before set.
-        for (int preset = factoryNames.size() - 1; preset >= 0; --preset)
+        for (int chosen = 1; chosen <= programNames.size(); ++chosen)
         {
-            SCOPED_TRACE (factoryNames[preset]);
-            const int program = offered.indexOf (factoryNames[preset]);
+            const int name = chosen % programNames.size();
+            SCOPED_TRACE (programNames[name]);
+            const int program = offered.indexOf (programNames[name]);
             ASSERT_GE (program, 0);
             instance->setCurrentProgram (program);
 
-            const auto expected = loadedInTheWindow (preset);
+            const auto expected = loadedInTheWindow (name - 1);
             const auto held = heldBy (*instance, format);
             for (int i = 0; i < grumvale::numParameters; ++i)
                 EXPECT_NEAR (held[(size_t) i], expected[(size_t) i], 1.0e-5f) << grumvale::parameterIdString (i);

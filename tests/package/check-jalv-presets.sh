@@ -92,9 +92,13 @@ values_reported_for() {
       }' "$dump"
 }
 
+# "Default" holds every parameter at its default.
+awk '{ print "<PARAM id=\"" $1 "\" value=\"" $2 "\"/>" }' "$work/defaults" > "$work/default.grmv"
+
 echo "== jalv.gtk3 --preset: the values the plug-in reports"
 while IFS=$'\t' read -r number label file; do
   preset="$uri:preset$number"
+  file="${file:-$work/default.grmv}"
   if ! values_reported_for "$preset" > "$work/reported"; then
     fail "jalv.gtk3 did not run the plug-in with <$preset>"
     continue

@@ -19,14 +19,16 @@ stop_jack_server() {
   [ -z "${jackd_pid:-}" ] || { kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null || true; }
 }
 
-# The factory presets as their files name them, in program order, a line
-# "NUMBER<tab>LABEL<tab>FILE" each: "02 Deep Sub Under Synth.grmv" is the
-# plug-in's second program.
+# The plug-in's programs, a line "NUMBER<tab>LABEL<tab>FILE" each, counted
+# from 1 as LV2 presets are: "Default" first, which has no file, then the
+# factory presets as their files name them: "02 Deep Sub Under Synth.grmv"
+# is the third.
 factory_presets() {
   local file name
+  printf '1\tDefault\t\n'
   for file in "$1"/*.grmv; do
     [ -e "$file" ] || continue
     name="$(basename "$file" .grmv)"
-    printf '%d\t%s\t%s\n' "$((10#${name%% *}))" "${name#* }" "$file"
+    printf '%d\t%s\t%s\n' "$((10#${name%% *} + 1))" "${name#* }" "$file"
   done | sort -n
 }

@@ -44,24 +44,36 @@ TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST (ProcessorLifecycle, ProgramsAreTheFactoryPresets)
+TEST (ProcessorLifecycle, ProgramsAreTheDefaultsThenTheFactoryPresets)
 {
     grumvale::GrumvaleAudioProcessor processor;
     auto& presets = processor.getPresetManager();
     const auto names = presets.getFactoryPresetNames();
-    ASSERT_EQ (processor.getNumPrograms(), names.size());
+    ASSERT_EQ (processor.getNumPrograms(), names.size() + 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (processor.getProgramName (i), names[i]);
-    EXPECT_EQ (processor.getProgramName (names.size()), "");
+        EXPECT_EQ (processor.getProgramName (i + 1), names[i]);
+    EXPECT_EQ (processor.getProgramName (names.size() + 1), "");
 
-    processor.setCurrentProgram (3);
-    EXPECT_EQ (processor.getCurrentProgram(), 3);
-    EXPECT_EQ (presets.getCurrentPresetName(), names[3]);
+    // A fresh instance is at "Default", so a host may choose the first preset.
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (1);
+    EXPECT_EQ (processor.getCurrentProgram(), 1);
+    EXPECT_EQ (presets.getCurrentPresetName(), names[0]);
 
-    // A program out of range changes nothing; the defaults show as the first.
-    processor.setCurrentProgram (names.size());
-    EXPECT_EQ (presets.getCurrentPresetName(), names[3]);
-    presets.resetToDefault();
+    // A program out of range changes nothing.
+    processor.setCurrentProgram (names.size() + 1);
+    EXPECT_EQ (presets.getCurrentPresetName(), names[0]);
+
+    // A preset moved away from counts as "Default", so choosing it again reloads it.
+    auto* mix = processor.parameters.getParameter ("mix");
+    mix->setValueNotifyingHost (mix->getValue() * 0.5f);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (1);
+    EXPECT_FALSE (presets.isModified());
+
+    processor.setCurrentProgram (0);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
 

@@ -202,8 +202,9 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
     };
     constexpr float fast = 0.0f, high = 1.0f;
     double constantLowOnset = 0.0, constantHighOnset = 0.0;
-    for (const auto [order, follow, quality] : { Setting { 0, 0.0f, fast }, Setting { 0, 100.0f, fast },
-                                                 Setting { 0, 100.0f, high }, Setting { 2, 100.0f, high } })
+    for (const auto [order, follow, quality] :
+         { Setting { 0, 0.0f, fast }, Setting { 2, 0.0f, fast }, Setting { 0, 100.0f, fast },
+           Setting { 0, 100.0f, high }, Setting { 2, 100.0f, high } })
     {
         SCOPED_TRACE ("order " + std::to_string (order) + ", follow " + std::to_string ((int) follow) + ", quality "
                       + std::to_string ((int) quality));
@@ -278,10 +279,13 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
                      follow, latency, 1000.0 * median (lowOnsets), 1000.0 * median (highOnsets));
         if (follow == 0.0f)
         {
-            constantLowOnset = median (lowOnsets);
-            constantHighOnset = median (highOnsets);
-            EXPECT_LE (constantHighOnset, 0.05) << "E2 and up";
-            EXPECT_LE (constantLowOnset, 0.08) << "below E2";
+            EXPECT_LE (median (highOnsets), 0.05) << "E2 and up";
+            EXPECT_LE (median (lowOnsets), 0.08) << "below E2";
+            if (order == 0)
+            {
+                constantLowOnset = median (lowOnsets);
+                constantHighOnset = median (highOnsets);
+            }
         }
         else if (quality == high)
         {
@@ -292,6 +296,7 @@ TEST (SubEngineInThePlugin, EveryPluckedNoteGetsItsVoiceSoonAndKeepsItAndQuietBa
         }
         else
         {
+            ASSERT_GT (constantHighOnset, 0.0) << "the constant voice at order 0 comes first in the table";
             EXPECT_LE (median (highOnsets), constantHighOnset) << "E2 and up";
             EXPECT_LE (median (lowOnsets), constantLowOnset) << "below E2";
         }

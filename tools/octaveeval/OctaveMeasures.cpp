@@ -163,7 +163,8 @@ std::vector<PluckOnset> pluckShifts (const float* layer, const float* flawless, 
         for (int shift = earliest; shift <= latest; shift += coarseStep)
             if (const double m = mismatch (shift); m < bestMismatch)
                 bestMismatch = m, best = shift;
-        for (int shift = best - coarseStep + 1; shift < best + coarseStep; ++shift)
+        for (int shift = std::max (best - coarseStep + 1, earliest); shift <= std::min (best + coarseStep - 1, latest);
+             ++shift)
             if (const double m = mismatch (shift); m < bestMismatch)
                 bestMismatch = m, best = shift;
 

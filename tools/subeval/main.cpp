@@ -258,7 +258,11 @@ int run (const juce::ArgumentList& args)
     const float levelDb = args.getValueForOption ("--level").getFloatValue();
     const int oversample = std::clamp (args.getValueForOption ("--oversample").getIntValue(), 0, 3);
     // The Bass Stack's quality sets the plug-in's latency, which the voice looks ahead by.
-    const int quality = args.getValueForOption ("--quality") == "high" ? 1 : 0;
+    const auto qualityName = args.containsOption ("--quality") ? args.getValueForOption ("--quality")
+                                                               : juce::String ("fast");
+    if (qualityName != "fast" && qualityName != "high")
+        return failWith ("--quality is fast or high, not \"" + qualityName + "\"");
+    const int quality = qualityName == "high" ? 1 : 0;
     const auto followList = args.containsOption ("--follow") ? args.getValueForOption ("--follow")
                                                              : juce::String ("0,100");
     const bool verbose = args.containsOption ("--verbose");
