@@ -78,17 +78,12 @@ void SubEngine::setAvailableLookAhead (int samples) noexcept
 
 // A voice at a constant level hears its input with the clean path, as it
 // always did. The tracker can place a note's beginning within its frame, so a
-// look-ahead beyond that would only hold decisions back for nothing. Whole
-// hops of it keep the tracker's frames where they fall without it, so that a
-// voice takes the same notes whatever it follows, only when the listener
-// hears them begin.
+// look-ahead beyond that would only hold decisions back for nothing.
 int SubEngine::wantedLookAhead() const noexcept
 {
     if (! (follow.getTargetValue() > 0.0f))
         return 0;
-
-    const int hop = SubNoteTracker::hopSize * decimation;
-    return std::min (availableLookAhead, SubNoteTracker::frameSize * decimation) / hop * hop;
+    return std::min (availableLookAhead, SubNoteTracker::frameSize * decimation);
 }
 
 // A waking voice stays silent until its tracker's frame, and the decisions it

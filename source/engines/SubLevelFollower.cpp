@@ -36,7 +36,11 @@ void SubLevelFollower::judgeOctaveOnce() noexcept
         return;
 
     const int newestAge = std::min (heard - judgedAt, capacity - 1);
-    octaveAbove = amplitudeEndingAt (namedHz, newestAge) < missingShare * amplitudeEndingAt (2.0f * namedHz, newestAge);
+    // Over whole periods of the named frequency every multiple of it cancels
+    // the others, so each partial is read alone.
+    const double namedSpan = spanFor (analysisRate / namedHz);
+    const auto at = [&] (float multiple) { return amplitudeEndingAt (multiple * namedHz, newestAge, namedSpan); };
+    octaveAbove = at (1.0f) + at (3.0f) < missingShare * (at (2.0f) + at (4.0f));
     judged = true;
 }
 
@@ -67,12 +71,19 @@ float SubLevelFollower::amplitudeAt (float frequency, int delay) const noexcept
 
 float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge) const noexcept
 {
+    if (! (frequency > 0.0f))
+        return 0.0f;
+    return amplitudeEndingAt (frequency, newestAge, spanFor (analysisRate / frequency));
+}
+
+float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge, double wantedSpan) const noexcept
+{
     if (! (frequency > 0.0f && frequency < 0.5f * analysisRate))
         return 0.0f;
 
     // The oldest sample counts for the part of it that the span covers.
     const double period = analysisRate / frequency;
-    const double span = std::min (spanFor (period), (double) capacity - 1.0);
+    const double span = std::min (wantedSpan, (double) capacity - 1.0);
     const int whole = (int) span;
     newestAge = std::clamp (newestAge, 0, capacity - 1 - whole);
 

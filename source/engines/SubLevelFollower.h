@@ -40,8 +40,10 @@ public:
     float measure (int delay) noexcept;
 
 private:
-    // Under this share of the octave above, the named frequency is no fundamental.
-    static constexpr float missingShare = 0.25f;
+    // A note's own odd partials, its fundamental and its third, hold at least
+    // this share of its even ones; a partial an octave under the fundamental
+    // comes with hardly any, as the odd multiples of it are no partials.
+    static constexpr float missingShare = 0.35f;
     static constexpr double judgedAfterSeconds = 0.064;
     static constexpr int octaveGlideMeasurements = 16;
 
@@ -52,6 +54,7 @@ private:
     // The amplitude of one frequency over whole periods of it, the newest of
     // them `newestAge` samples old.
     float amplitudeEndingAt (float frequency, int newestAge) const noexcept;
+    float amplitudeEndingAt (float frequency, int newestAge, double span) const noexcept;
     float amplitudeAt (float frequency, int delay) const noexcept;
     static double spanFor (double period) noexcept;
     void judgeOctaveOnce() noexcept;

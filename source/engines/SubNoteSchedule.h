@@ -74,7 +74,7 @@ private:
     };
 
     // Far more than the decisions a look-ahead of a frame can hold: the
-    // tracker decides once a hop, and a frame spans sixteen hops.
+    // tracker decides once a hop, and a frame spans thirty-two hops.
     static constexpr int capacity = 64;
 
     SubNoteDecision pop() noexcept

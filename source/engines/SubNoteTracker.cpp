@@ -87,22 +87,34 @@ void SubNoteTracker::decide()
     }
     else if (samePitchClass (reading.note, pendingNote))
     {
-        take (reading.note);
+        if (++pendingReadings >= readingsToStart)
+            take (reading.note);
     }
     else
     {
         pendingNote = reading.note;
+        pendingReadings = 1;
     }
 }
 
+// An attack, a slap's thump or a pick's scrape, can keep a frame that holds it
+// from reading as periodic long after the string rings clearly; a note that
+// follows silence is then read from the newest half of the frame, or quarter.
 SubNoteTracker::Reading SubNoteTracker::readNote()
 {
     copyFrame();
-    const int count = std::min (samplesSinceRelease, wantedFrameLength());
-    const auto estimate = pitchTracker.getPitch (frame.data() + (frameSize - count), (size_t) count);
-
     const float needed = note >= 0 ? holdClarity : startClarity;
-    if (estimate.frequency < PitchMPM::lowestPitch || estimate.frequency > highestPitch || estimate.clarity < needed)
+    const auto holdsNote = [needed] (const PitchMPM::Estimate& e)
+    { return e.frequency >= PitchMPM::lowestPitch && e.frequency <= highestPitch && e.clarity >= needed; };
+    const auto readNewest = [this] (int count)
+    { return pitchTracker.getPitch (frame.data() + (frameSize - count), (size_t) count); };
+
+    const int heard = std::min (samplesSinceRelease, wantedFrameLength());
+    auto estimate = readNewest (heard);
+    for (int count = heard / 2; note < 0 && ! holdsNote (estimate) && count >= minimumFrameLength; count /= 2)
+        estimate = readNewest (count);
+
+    if (! holdsNote (estimate))
         return { -1, false };
 
     const float semitones = std::log2 (estimate.frequency / 440.0f) * 12.0f + 69.0f;
@@ -133,13 +145,14 @@ void SubNoteTracker::copyFrame()
 // A note that follows silence began in the hop in which the level rose,
 // after the last release; it is dated to that hop's end, so that the voice
 // never sounds before it. One that follows another note without a break has
-// filled at least a quarter of the frame its first reading came from, a hop
-// before the reading that confirmed it; often more, but a voice that moved
+// filled at least a quarter of the frame its first reading came from, two
+// hops before the reading that confirmed it; often more, but a voice that moved
 // on before the player would sound wrong, where one that moves a little late
 // only sounds as it did without looking ahead.
 void SubNoteTracker::take (int newNote) noexcept
 {
-    noteAge = note < 0 ? std::max (0, samplesSinceRelease - hopSize) : wantedFrameLength() / 4 + hopSize;
+    noteAge = note < 0 ? std::max (0, samplesSinceRelease - hopSize)
+                       : wantedFrameLength() / 4 + (readingsToStart - 1) * hopSize;
     note = newNote;
     pendingNote = -1;
 }

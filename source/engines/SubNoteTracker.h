@@ -13,13 +13,13 @@ namespace grumvale
 // input of the Sub Engine. Every hop it looks at the newest frame: the level
 // (peak of the last few hops) opens and closes the gate with hysteresis, the
 // pitch tracker's clarity says whether the frame holds a note at all, and a
-// new pitch class must be read in two frames in a row before it is taken, so
+// new pitch class must be read in three frames in a row before it is taken, so
 // that a transient or a frame caught between two notes never reaches the voice.
 class SubNoteTracker
 {
 public:
     static constexpr int frameSize = 1024;
-    static constexpr int hopSize = 64;
+    static constexpr int hopSize = 32;
     static constexpr float highestPitch = 2756.0f;
 
     void prepare (float analysisRate);
@@ -39,12 +39,13 @@ public:
     const std::array<float, frameSize>& getLastFrame() const noexcept { return frame; }
 
 private:
-    static constexpr int levelHops = 6;           // 35 ms, longer than a period of the lowest note
+    static constexpr int levelHops = 12;          // 35 ms, longer than a period of the lowest note
     static constexpr float openLevel = 0.00251f;  // -52 dBFS
     static constexpr float closeLevel = 0.00126f; // -58 dBFS
-    static constexpr float startClarity = 0.6f;
+    static constexpr float startClarity = 0.55f;
     static constexpr float holdClarity = 0.5f;
-    static constexpr int allowedMisses = 2;
+    static constexpr int allowedMisses = 4;
+    static constexpr int readingsToStart = 3; // over 5 ms
     // A new note starts only from readings near its centre, so that a scoop
     // into a note or a slide through others does not sound the notes passed.
     static constexpr float centredSemitones = 0.3f;
@@ -80,6 +81,7 @@ private:
     PitchMPM pitchTracker;
     int note = -1, pendingNote = -1;
     int misses = 0;
+    int pendingReadings = 0;
     int noteAge = 0;
 };
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -27,16 +30,30 @@ struct Engines
     Engines()
     {
         // A 110 Hz tone brings a 55 Hz voice; +24 dB of output gain takes its
-        // scope to full scale.
+        // scope to full scale, except near the voice's zero crossings, so the
+        // tone plays on until the points drawn are clear of them.
         sub.setMixPercent (100.0f);
         sub.setOutputGainDb (24.0f);
         sub.prepare ({ 44100.0, 441, 2 });
-        auto tone = testsignals::sine (2, 441 * 60, 110.0, 44100.0, 0.5f);
-        for (int start = 0; start < tone.getNumSamples(); start += 441)
+        auto tone = testsignals::sine (2, 441 * 80, 110.0, 44100.0, 0.5f);
+        int start = 0;
+        for (; start < 441 * 60; start += 441)
         {
             juce::AudioBuffer<float> piece (tone.getArrayOfWritePointers(), 2, start, 441);
             sub.process (piece);
         }
+        for (; ! scopeAtFullScale() && start < tone.getNumSamples(); start += 8)
+        {
+            juce::AudioBuffer<float> piece (tone.getArrayOfWritePointers(), 2, start, 8);
+            sub.process (piece);
+        }
+    }
+
+    bool scopeAtFullScale() const
+    {
+        std::array<float, grumvale::ScopeVisualizer::numPoints> points {};
+        sub.copyScope (points.data(), (int) points.size());
+        return std::all_of (points.begin(), points.end(), [] (float x) { return std::abs (x) >= 1.0f; });
     }
 
     grumvale::GrumvaleAudioProcessor processor; // at 1x: one ring sample per point

@@ -28,6 +28,7 @@ enum class Sound
     weakFundamental, // the same with the fundamental 20 dB under the second harmonic
     karplusStrong,   // a plucked string from a noise burst
     legato,          // partials that step to `nextNote` halfway, with no new pluck
+    scraped,         // partials under a burst of noise that fades over 60 ms, as a slap or a pick scrape
     hum,             // 50 Hz mains hum with its third harmonic
     noise            // white noise
 };
@@ -69,6 +70,10 @@ const Row rows[] = {
     { "weak E1 -18", Sound::weakFundamental, 28, -18.0f },
     { "weak A1 -6", Sound::weakFundamental, 33, -6.0f },
     { "weak G2 -36", Sound::weakFundamental, 43, -36.0f },
+    { "scraped A1 -18", Sound::scraped, 33, -18.0f },
+    { "scraped D2 -6", Sound::scraped, 38, -6.0f },
+    { "scraped G2 -18", Sound::scraped, 43, -18.0f },
+    { "scraped C3 -36", Sound::scraped, 48, -36.0f },
     { "legato A1 to D2", Sound::legato, 33, -18.0f, 38 },
     { "legato G2 to E2", Sound::legato, 43, -6.0f, 40 },
     { "legato C3 to G3", Sound::legato, 48, -36.0f, 55 },
@@ -137,6 +142,20 @@ std::vector<float> background (const Row& row)
     return out;
 }
 
+// Noise twice as loud as the note at first; while it lasts no stretch of the
+// sound repeats.
+void addScrape (std::vector<float>& note, int midiNote)
+{
+    float peak = 0.0f;
+    for (float s : note)
+        peak = std::max (peak, std::abs (s));
+
+    const int length = (int) (0.06 * rate);
+    juce::Random random (midiNote);
+    for (int i = 0; i < length; ++i)
+        note[(size_t) i] += 2.0f * peak * (1.0f - (float) i / (float) length) * (random.nextFloat() * 2.0f - 1.0f);
+}
+
 // A row's sound at its peak level; notes end damped, as a player mutes them.
 std::vector<float> sound (const Row& row)
 {
@@ -144,6 +163,9 @@ std::vector<float> sound (const Row& row)
                : row.sound == Sound::weakFundamental ? partials (row, { 0.1, 1.0, 0.7, 0.5, 0.3, 0.2 })
                : isNote (row)                        ? partials (row, { 1.0, 0.7, 0.5, 0.35, 0.25, 0.15 })
                                                      : background (row);
+
+    if (row.sound == Sound::scraped)
+        addScrape (out, row.note);
 
     const int damping = (int) (dampingSeconds * rate);
     for (int i = 0; i < damping && isNote (row); ++i)
