@@ -49,7 +49,7 @@ bool PresetManager::isModified() const
 {
     const auto now = takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
-    return movedBeforeRestore || differsBeyondPage (now, presetValues);
+    return ! loading && (movedBeforeRestore || differsBeyondPage (now, presetValues));
 }
 
 void PresetManager::becomeCurrent (const juce::String& name, int index)
@@ -59,7 +59,25 @@ void PresetManager::becomeCurrent (const juce::String& name, int index)
     currentPresetName = name;
     currentIndex = index;
     movedBeforeRestore = false;
+    loading = false;
     presetValues = values;
+}
+
+// The preset is current, and unmodified, from before its first value is set:
+// a parameter change can make the plug-in tell the host its program changed
+// (a new latency does), and a VST3 host that asks mid-load which program is
+// current would otherwise take the one before, or "Default", and load it back
+// over the new one.
+void PresetManager::load (const presetfile::Values& values, const juce::String& name, int index)
+{
+    {
+        const std::lock_guard<std::mutex> lock (sessionLock);
+        currentPresetName = name;
+        currentIndex = index;
+        loading = true;
+    }
+    apply (values);
+    becomeCurrent (name, index);
 }
 
 void PresetManager::writeSession (juce::ValueTree& state) const
@@ -172,11 +190,7 @@ void PresetManager::apply (const presetfile::Values& values)
     applySnapshot (parameters, normalised, false);
 }
 
-void PresetManager::resetToDefault()
-{
-    apply (presetfile::defaultValues());
-    becomeCurrent ("Default", -1);
-}
+void PresetManager::resetToDefault() { load (presetfile::defaultValues(), "Default", -1); }
 
 bool PresetManager::loadFactoryPreset (int index)
 {
@@ -190,8 +204,7 @@ bool PresetManager::loadFactoryPreset (int index)
     if (! contents.has_value())
         return false;
 
-    apply (contents->values);
-    becomeCurrent (preset.name, index);
+    load (contents->values, preset.name, index);
     return true;
 }
 
@@ -253,9 +266,8 @@ juce::Result PresetManager::loadPresetFile (const juce::File& file)
 
 void PresetManager::applyPresetFile (const juce::File& file, const presetfile::Preset& preset)
 {
-    apply (preset.values);
+    load (preset.values, file.getFileNameWithoutExtension(), -1);
     newerFileApplied.store (preset.fromNewerVersion);
-    becomeCurrent (file.getFileNameWithoutExtension(), -1);
     const std::lock_guard<std::mutex> lock (sessionLock);
     presetDirectory = file.getParentDirectory();
 }

@@ -91,6 +91,7 @@ private:
     // Every parameter to its value, each as one host gesture.
     void apply (const presetfile::Values&);
     void becomeCurrent (const juce::String& name, int index);
+    void load (const presetfile::Values&, const juce::String& name, int index);
     int currentListIndex() const;
 
     juce::AudioProcessorValueTreeState& parameters;
@@ -100,6 +101,7 @@ private:
     juce::String currentPresetName { "Default" };
     int currentIndex = -1; // into factory then user presets; -1 after a reset or a file action
     bool movedBeforeRestore = false;
+    bool loading = false; // between a load's first value and its last
     ParameterSnapshot presetValues {};
     juce::File presetFolder, presetDirectory;
     std::atomic<bool> newerFileApplied { false };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -75,6 +77,45 @@ TEST (ProcessorLifecycle, ProgramsAreTheDefaultsThenTheFactoryPresets)
     processor.setCurrentProgram (0);
     EXPECT_EQ (presets.getCurrentPresetName(), "Default");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+// A parameter a preset sets can make the plug-in tell the host that its
+// program changed (a new latency does). A VST3 host then asks which program
+// is current and loads that one if it differs from what it chose, so from the
+// first value a preset sets, the program is the one being loaded.
+TEST (ProcessorLifecycle, WhileAPresetLoadsItsProgramIsTheCurrentOne)
+{
+    struct ProgramWatcher : juce::AudioProcessorListener
+    {
+        explicit ProgramWatcher (juce::AudioProcessor& p)
+            : processor (p)
+        {
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            seen.push_back (processor.getCurrentProgram());
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        juce::AudioProcessor& processor;
+        std::vector<int> seen;
+    };
+
+    grumvale::GrumvaleAudioProcessor processor;
+    ProgramWatcher watcher (processor);
+    processor.addListener (&watcher);
+    for (int program = 1; program <= processor.getNumPrograms(); ++program)
+    {
+        const int chosen = program % processor.getNumPrograms(); // "Default" last, from the last preset
+        SCOPED_TRACE (processor.getProgramName (chosen).toStdString());
+        watcher.seen.clear();
+        processor.setCurrentProgram (chosen);
+        EXPECT_FALSE (watcher.seen.empty());
+        for (int seen : watcher.seen)
+            EXPECT_EQ (seen, chosen);
+        EXPECT_EQ (processor.getCurrentProgram(), chosen);
+    }
+    processor.removeListener (&watcher);
 }
 
 TEST (ProcessorLifecycle, FixedAnswersToTheHost)
