@@ -45,6 +45,7 @@ SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pi
       lagMargin (3),
       longestNotePeriod (samplesOf (0.026, rate)),
       pluckGap (samplesOf (0.04, rate)),
+      chordCheck (samplesOf (0.01, rate)),
       history (numChannels, (int64_t) delay + 2 * longestJump + 2 * matchLength + samplesOf (0.05, rate),
                std::max (1, (int) std::lround (rate / 4000.0))),
       search (history, longestJump),
@@ -65,6 +66,7 @@ void SplicingPitchShifter::reset() noexcept
     detector.reset();
     change.reset();
     notePeriod = 0.0;
+    chordPeriod = 0.0;
     lastNoted = std::numeric_limits<int64_t>::min() / 2;
     position = -(double) delay;
     seam = {};
@@ -120,12 +122,36 @@ void SplicingPitchShifter::planPluck (Pluck& pluck, int64_t now) const noexcept
     }
 }
 
+// Two notes a tempered major third apart have partials that nearly meet and
+// beat slower than any leap the onset detector remembers, so it can take a
+// beat for a pluck; a pluck's reading would then cut the chord's common
+// period short. What follows a real pluck of a chord differs from the chord
+// a common period earlier; what follows a beat does not.
+bool SplicingPitchShifter::continuesChord (int64_t start, int64_t now) noexcept
+{
+    if (! (chordPeriod > 0.0))
+        return false;
+    const int length = std::min (chordCheck, (int) (now - start) - search.refineReach() - 1);
+    if (length < chordCheck / 2)
+        return false;
+    const auto match = search.refine (start - (int64_t) std::lround (chordPeriod) + length, length, chordPeriod,
+                                      shortestJump, longestJump);
+    return match.likeness >= chordLikeness;
+}
+
 void SplicingPitchShifter::startDuePluck (int64_t now) noexcept
 {
     if (pluckCount == 0)
         return;
     if (plucks[0].due < 0 && now >= plucks[0].start + pluckLook)
+    {
+        if (continuesChord (plucks[0].start, now))
+        {
+            dropFirstPluck();
+            return;
+        }
         planPluck (plucks[0], now);
+    }
     if (plucks[0].due < 0 || plucks[0].due > now)
         return;
 
@@ -134,6 +160,11 @@ void SplicingPitchShifter::startDuePluck (int64_t now) noexcept
     pluckPosition = plucks[0].from;
     noteStart = plucks[0].start;
     awaitedJump = 0.0;
+    dropFirstPluck();
+}
+
+void SplicingPitchShifter::dropFirstPluck() noexcept
+{
     std::copy (plucks.begin() + 1, plucks.begin() + pluckCount, plucks.begin());
     --pluckCount;
 }
@@ -231,6 +262,7 @@ void SplicingPitchShifter::startSeam (const SeamSearch::Match& match, double lag
     seam.alike = (float) std::clamp (match.periodic ? match.likeness : 0.25 * match.likeness, 0.0, 1.0);
     awaitedJump = 0.0;
     notePeriod = match.periodic && jump <= longestNotePeriod ? jump : 0.0;
+    chordPeriod = match.periodic && jump > longestNotePeriod ? jump : 0.0;
 }
 
 void SplicingPitchShifter::advance() noexcept

@@ -61,6 +61,8 @@ private:
     void notePluck (int64_t start) noexcept;
     void planPluck (Pluck& pluck, int64_t now) const noexcept;
     void startDuePluck (int64_t now) noexcept;
+    bool continuesChord (int64_t start, int64_t now) noexcept;
+    void dropFirstPluck() noexcept;
     void maybeStartSeam (int64_t now) noexcept;
     void startSeam (const SeamSearch::Match& match, double lag) noexcept;
     float render (int channel) const noexcept;
@@ -70,7 +72,8 @@ private:
     const int numChannels, delay;
     const int shortestJump, longestJump, matchLength, shortestMatch, slideMatch, shortestSeam, pluckFade, pluckLook,
         lagMargin;
-    const int longestNotePeriod, pluckGap;
+    const int longestNotePeriod, pluckGap, chordCheck;
+    static constexpr double chordLikeness = 0.9;
 
     SampleHistory history;
     SeamSearch search;
@@ -87,6 +90,7 @@ private:
     int64_t noteStart = 0;    // where the note being read starts; seams match within it
     double awaitedJump = 0.0; // a period longer than the reading lags, waited for
     double notePeriod = 0.0;  // of the note read last, when a seam found one; 0 for none
+    double chordPeriod = 0.0; // the common period of the notes read last, when longer than a note's
     int64_t lastNoted = 0;    // the start of the pluck noted last
 
     std::array<Pluck, 8> plucks {};

@@ -206,15 +206,19 @@ std::vector<float> harmonicNotes (const std::vector<double>& fundamentals, doubl
 // Two notes at once share a period only every few of their own; the seams
 // jump by that common period, so a fifth, a fourth or an octave on the low
 // strings comes out as the two notes an octave down and little else, in
-// mono and with the channels in opposite phase alike.
+// mono and with the channels in opposite phase alike. A tempered major
+// third's partials only nearly meet every fourth period of its lower note:
+// its upper partials come out a few hertz off, but the slow beats of the
+// partials that nearly meet must not be taken for plucks, which garbled it.
 TEST (SplicingPitchShifter, DoubleStopsKeepBothNotesClean)
 {
     struct Stop
     {
         int root, interval;
     };
-    const Stop rows[] = { { 28, 7 }, { 28, 5 }, { 28, 12 }, { 33, 7 }, { 33, 5 },
-                          { 40, 7 }, { 45, 5 }, { 45, 12 }, { 31, 0 }, { 43, 0 } };
+    const Stop rows[] = { { 28, 7 },  { 28, 5 }, { 28, 12 }, { 33, 7 }, { 33, 5 }, { 40, 7 }, { 45, 5 },
+                          { 45, 12 }, { 31, 0 }, { 43, 0 },  { 28, 4 }, { 40, 4 }, { 45, 4 } };
+    const auto strayLimitDb = [] (int interval) { return interval == 0 ? -50.0 : interval == 4 ? -10.0 : -30.0; };
     for (const auto& row : rows)
         for (double ratio : { 0.5, 0.25 })
             for (bool opposite : { false, true })
@@ -237,7 +241,7 @@ TEST (SplicingPitchShifter, DoubleStopsKeepBothNotesClean)
                         partials.push_back (k * f0 * ratio);
                 const auto s = analysis::spectrum (out[0].data() + (int) rate, 2 * (int) rate, rate,
                                                    analysis::Window::blackmanHarris);
-                EXPECT_LT (strayShareDb (s, partials), row.interval == 0 ? -50.0 : -30.0);
+                EXPECT_LT (strayShareDb (s, partials), strayLimitDb (row.interval));
             }
 }
 
