@@ -138,19 +138,18 @@ void reportBlockTimes (benchmark::State& state, std::vector<double> micros, doub
     state.counters["mean_pct"] = 100.0 * sum / (double) micros.size() / blockMicros;
 }
 
-// The CPU time of each block of a run from a fresh processor with the Bass
-// Stack alone at mix 100, fed a plucked bass line block by block as a host
-// would: after a second to settle, 20 000 blocks, so that the 99.9th
-// percentile is the 20th slowest.
-std::vector<double> blockTimes (int quality, int octave, int block, const juce::AudioBuffer<float>& line)
+// The CPU time of each block of a run from a fresh processor set up by
+// `setUp`, fed a plucked bass line block by block as a host would: after a
+// second to settle, 20 000 blocks, so that the 99.9th percentile is the 20th
+// slowest.
+template <typename SetUp>
+std::vector<double> blockTimes (SetUp&& setUp, int block, const juce::AudioBuffer<float>& line)
 {
     constexpr double settleSeconds = 1.0;
     constexpr int timedBlocks = 20000;
 
     grumvale::GrumvaleAudioProcessor processor;
-    setPlain (processor, "bassStackQuality", (float) quality);
-    setPlain (processor, "bassStackOct", (float) octave);
-    setPlain (processor, "bassStackMix", 100.0f);
+    setUp (processor);
     processor.setRateAndBufferSizeDetails (sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
 
@@ -181,19 +180,18 @@ std::vector<double> blockTimes (int quality, int octave, int block, const juce::
 // machine took the core away, which on a shared virtual machine come in
 // bursts of tens of milliseconds (a hypervisor's theft counts as the
 // thread's CPU time), while a block that is slow by itself is slow in every
-// run. Range 0: quality; 1: the octave choice (0 "-1", 2 "-1 & -2"); 2: the
-// block size.
-void BM_ProcessorBlockLoad (benchmark::State& state)
+// run.
+template <typename SetUp>
+void reportBlockLoad (benchmark::State& state, SetUp&& setUp, int block)
 {
     constexpr int runs = 3;
-    const int block = (int) state.range (2);
     const auto line = benchmaterial::bassLine (sampleRate, 2);
     std::vector<double> fastest;
 
     for (auto _ : state)
         for (int run = 0; run < runs; ++run)
         {
-            const auto micros = blockTimes ((int) state.range (0), (int) state.range (1), block, line);
+            const auto micros = blockTimes (setUp, block, line);
             if (fastest.empty())
                 fastest = micros;
             for (size_t b = 0; b < micros.size(); ++b)
@@ -201,9 +199,46 @@ void BM_ProcessorBlockLoad (benchmark::State& state)
         }
     reportBlockTimes (state, fastest, 1.0e6 * block / sampleRate);
 }
+
+// The Bass Stack alone at mix 100. Range 0: quality; 1: the octave choice
+// (0 "-1", 2 "-1 & -2"); 2: the block size.
+void BM_ProcessorBlockLoad (benchmark::State& state)
+{
+    const auto quality = (float) state.range (0), octave = (float) state.range (1);
+    reportBlockLoad (
+        state,
+        [quality, octave] (grumvale::GrumvaleAudioProcessor& processor)
+        {
+        setPlain (processor, "bassStackQuality", quality);
+        setPlain (processor, "bassStackOct", octave);
+        setPlain (processor, "bassStackMix", 100.0f);
+        },
+        (int) state.range (2));
+}
 BENCHMARK (BM_ProcessorBlockLoad)
     ->ArgsProduct ({ { 0, 1 }, { 0, 2 }, { 64, 256 } })
     ->ArgNames ({ "quality", "octave", "block" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
+
+// The Sub Engine alone at mix 100, following the line, with the look-ahead
+// the Bass Stack's quality gives it (range 0). The tracker reads a note that
+// follows silence up to three times a hop, so its worst block is its own.
+void BM_ProcessorSubEngineBlockLoad (benchmark::State& state)
+{
+    const auto quality = (float) state.range (0);
+    reportBlockLoad (
+        state,
+        [quality] (grumvale::GrumvaleAudioProcessor& processor)
+        {
+        setPlain (processor, "bassStackQuality", quality);
+        setPlain (processor, "subEngineMix", 100.0f);
+        },
+        (int) state.range (1));
+}
+BENCHMARK (BM_ProcessorSubEngineBlockLoad)
+    ->ArgsProduct ({ { 0, 1 }, { 64, 256 } })
+    ->ArgNames ({ "quality", "block" })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 } // namespace
