@@ -36,10 +36,7 @@ void SubLevelFollower::judgeOctaveOnce() noexcept
         return;
 
     const int newestAge = std::min (heard - judgedAt, capacity - 1);
-    // Over whole periods of the named frequency every multiple of it cancels
-    // the others, so each partial is read alone.
-    const double namedSpan = spanFor (analysisRate / namedHz);
-    const auto at = [&] (float multiple) { return amplitudeEndingAt (multiple * namedHz, newestAge, namedSpan); };
+    const auto at = [&] (float multiple) { return amplitudeEndingAt (multiple * namedHz, newestAge); };
     octaveAbove = at (1.0f) + at (3.0f) < missingShare * (at (2.0f) + at (4.0f));
     judged = true;
 }
@@ -62,28 +59,21 @@ float SubLevelFollower::measure (int delay) noexcept
 // A whole number of periods, in general not a whole number of samples.
 double SubLevelFollower::spanFor (double period) noexcept { return std::ceil (shortestWindow / period) * period; }
 
+double SubLevelFollower::namedSpan() const noexcept { return spanFor (analysisRate / namedHz); }
+
 float SubLevelFollower::amplitudeAt (float frequency, int delay) const noexcept
 {
-    if (! (frequency > 0.0f))
-        return 0.0f;
-    return amplitudeEndingAt (frequency, std::max (0, delay - (int) spanFor (analysisRate / frequency) / 2));
+    return amplitudeEndingAt (frequency, std::max (0, delay - (int) namedSpan() / 2));
 }
 
 float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge) const noexcept
-{
-    if (! (frequency > 0.0f))
-        return 0.0f;
-    return amplitudeEndingAt (frequency, newestAge, spanFor (analysisRate / frequency));
-}
-
-float SubLevelFollower::amplitudeEndingAt (float frequency, int newestAge, double wantedSpan) const noexcept
 {
     if (! (frequency > 0.0f && frequency < 0.5f * analysisRate))
         return 0.0f;
 
     // The oldest sample counts for the part of it that the span covers.
     const double period = analysisRate / frequency;
-    const double span = std::min (wantedSpan, (double) capacity - 1.0);
+    const double span = std::min (namedSpan(), (double) capacity - 1.0);
     const int whole = (int) span;
     newestAge = std::clamp (newestAge, 0, capacity - 1 - whole);
 

@@ -51,11 +51,13 @@ private:
     // whole number of samples leaves over stays a small share of the sum.
     static constexpr int shortestWindow = 64;
 
-    // The amplitude of one frequency over whole periods of it, the newest of
-    // them `newestAge` samples old.
+    // The amplitude of one frequency over whole periods of the named one, the
+    // newest of them `newestAge` samples old. Those periods cancel every
+    // multiple of the named frequency but the one read: the partial an octave
+    // under a note too, when the tracker named that partial.
     float amplitudeEndingAt (float frequency, int newestAge) const noexcept;
-    float amplitudeEndingAt (float frequency, int newestAge, double span) const noexcept;
     float amplitudeAt (float frequency, int delay) const noexcept;
+    double namedSpan() const noexcept;
     static double spanFor (double period) noexcept;
     void judgeOctaveOnce() noexcept;
 

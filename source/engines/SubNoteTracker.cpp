@@ -98,8 +98,9 @@ void SubNoteTracker::decide()
 }
 
 // An attack, a slap's thump or a pick's scrape, can keep a frame that holds it
-// from reading as periodic long after the string rings clearly; a note that
-// follows silence is then read from the newest half of the frame, or quarter.
+// from reading as periodic long after the string rings clearly; while no note
+// plays, a frame that holds none is read again from its newest half, and
+// quarter.
 SubNoteTracker::Reading SubNoteTracker::readNote()
 {
     copyFrame();

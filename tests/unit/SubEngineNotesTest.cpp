@@ -29,6 +29,7 @@ enum class Sound
     karplusStrong,   // a plucked string from a noise burst
     legato,          // partials that step to `nextNote` halfway, with no new pluck
     scraped,         // partials under a burst of noise that fades over 60 ms, as a slap or a pick scrape
+    scrapedThird,    // the same with the third partial strongest, which part of a frame may take for the note
     hum,             // 50 Hz mains hum with its third harmonic
     noise            // white noise
 };
@@ -71,6 +72,10 @@ const Row rows[] = {
     { "weak A1 -6", Sound::weakFundamental, 33, -6.0f },
     { "weak G2 -36", Sound::weakFundamental, 43, -36.0f },
     { "scraped A1 -18", Sound::scraped, 33, -18.0f },
+    { "scraped E1 -18, third strongest", Sound::scrapedThird, 28, -18.0f },
+    { "scraped F#1 -6, third strongest", Sound::scrapedThird, 30, -6.0f },
+    { "scraped A1 -18, third strongest", Sound::scrapedThird, 33, -18.0f },
+    { "scraped B1 -36, third strongest", Sound::scrapedThird, 35, -36.0f },
     { "scraped D2 -6", Sound::scraped, 38, -6.0f },
     { "scraped G2 -18", Sound::scraped, 43, -18.0f },
     { "scraped C3 -36", Sound::scraped, 48, -36.0f },
@@ -161,10 +166,11 @@ std::vector<float> sound (const Row& row)
 {
     auto out = row.sound == Sound::karplusStrong     ? karplusStrong (row.note)
                : row.sound == Sound::weakFundamental ? partials (row, { 0.1, 1.0, 0.7, 0.5, 0.3, 0.2 })
+               : row.sound == Sound::scrapedThird    ? partials (row, { 0.3, 0.4, 1.0, 0.35, 0.25, 0.15 })
                : isNote (row)                        ? partials (row, { 1.0, 0.7, 0.5, 0.35, 0.25, 0.15 })
                                                      : background (row);
 
-    if (row.sound == Sound::scraped)
+    if (row.sound == Sound::scraped || row.sound == Sound::scrapedThird)
         addScrape (out, row.note);
 
     const int damping = (int) (dampingSeconds * rate);
