@@ -29,7 +29,8 @@ float levelKeeping (float w, float alike) noexcept
 // Seams reach up to a tenth of a second, the common period of two low notes
 // a major third apart, and compare 20 ms, the period of a low note; right
 // after a pluck they wait until a few milliseconds of the new note can be
-// compared. A pluck's reading fades in over 2 ms.
+// compared. A pluck's reading fades in over 2 ms; on a chord, the 10 ms
+// after a pluck tell it from a beat.
 SplicingPitchShifter::SplicingPitchShifter (double rate, int channels, double pitchRatio, int delaySamples)
     : ratio (pitchRatio),
       numChannels (std::max (1, channels)),
@@ -126,7 +127,7 @@ void SplicingPitchShifter::planPluck (Pluck& pluck, int64_t now) const noexcept
 // beat slower than any leap the onset detector remembers, so it can take a
 // beat for a pluck; a pluck's reading would then cut the chord's common
 // period short. What follows a real pluck of a chord differs from the chord
-// a common period earlier; what follows a beat does not.
+// a common period earlier, in shape or in level; what follows a beat does not.
 bool SplicingPitchShifter::continuesChord (int64_t start, int64_t now) noexcept
 {
     if (! (chordPeriod > 0.0))
@@ -134,8 +135,21 @@ bool SplicingPitchShifter::continuesChord (int64_t start, int64_t now) noexcept
     const int length = std::min (chordCheck, (int) (now - start) - search.refineReach() - 1);
     if (length < chordCheck / 2)
         return false;
-    const auto match = search.refine (start - (int64_t) std::lround (chordPeriod) + length, length, chordPeriod,
-                                      shortestJump, longestJump);
+
+    const int64_t earlier = start - (int64_t) std::lround (chordPeriod);
+    const auto energy = [this, length] (int64_t from)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < numChannels; ++c)
+            for (int64_t i = from; i < from + length; ++i)
+                sum += (double) history.at (c, i) * history.at (c, i);
+        return sum;
+    };
+    const double after = energy (start), before = energy (earlier);
+    if (! (after <= chordLevelRise * before && before <= chordLevelRise * after))
+        return false;
+
+    const auto match = search.refine (earlier + length, length, chordPeriod, shortestJump, longestJump);
     return match.likeness >= chordLikeness;
 }
 

@@ -28,8 +28,9 @@ namespace grumvale
 //
 // Each pluck makes a reading start at the pluck itself, timed so that the
 // attack comes out exactly `delay` after it went in, however the slower
-// reading draws it out. All channels read at the
-// same places, which keeps a stereo image whole.
+// reading draws it out; on a chord, only a pluck after which the chord does
+// not simply repeat. All channels read at the same places, which keeps a
+// stereo image whole.
 class SplicingPitchShifter
 {
 public:
@@ -74,6 +75,7 @@ private:
         lagMargin;
     const int longestNotePeriod, pluckGap, chordCheck;
     static constexpr double chordLikeness = 0.9;
+    static constexpr double chordLevelRise = 1.6; // 2 dB of power
 
     SampleHistory history;
     SeamSearch search;

@@ -103,7 +103,10 @@ TEST (SplicingPitchShifter, SteadyTonesKeepEveryPartialInTuneAtItsLevel)
 
 // Each pluck is heard at the delay, however the slower reading draws out the
 // attack, and after silence of any length nothing comes out before it is due:
-// the reading never falls further behind than the ring holds.
+// the reading never falls further behind than the ring holds. A low B, whose
+// period is as long as a chord's, and a plucked major third are plucks too,
+// not beats; a major third's attack comes out up to 4 ms early, where one
+// taken for a beat would come a common period or more late.
 TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
 {
     constexpr int delay = 3000;
@@ -114,13 +117,22 @@ TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
     const Plucks rows[] = { { 0.25, 0.75, 0.2 }, { 0.59, 0.75, 0.2 }, { 0.94, 0.75, 0.2 }, { 2.12, 0.75, 0.2 } };
     for (const auto& row : rows)
         for (double ratio : { 0.5, 0.25 })
-            for (double f0 : { 41.2, 110.0, 196.0 })
+            for (const auto& notes :
+                 std::vector<std::vector<double>> { { 41.2 }, { 110.0 }, { 196.0 }, { 30.87 }, { 82.41, 103.83 } })
             {
-                SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (f0) + " Hz, silence "
+                SCOPED_TRACE ("ratio " + std::to_string (ratio) + ", " + std::to_string (notes.front()) + " Hz"
+                              + (notes.size() > 1 ? " and a major third" : "") + ", silence "
                               + std::to_string (row.silence) + " s, a pluck every " + std::to_string (row.every)
                               + " s decaying in " + std::to_string (row.decay) + " s");
                 grumvale::SplicingPitchShifter shifter (rate, 1, ratio, delay);
-                const auto in = bassTone (f0, row.silence + 3.0, row.silence, row.every, row.decay);
+                std::vector<float> in;
+                for (double f0 : notes)
+                {
+                    const auto note = bassTone (f0, row.silence + 3.0, row.silence, row.every, row.decay);
+                    in.resize (note.size(), 0.0f);
+                    for (size_t i = 0; i < note.size(); ++i)
+                        in[i] += note[i];
+                }
                 const auto out = run (shifter, { in })[0];
 
                 const auto window = (size_t) (0.005 * rate), pluck = (size_t) (row.every * rate);
@@ -129,7 +141,8 @@ TEST (SplicingPitchShifter, PlucksAreHeardAtTheDelay)
                     const double heardIn = analysis::envelopeOnset (in, start - pluck / 4, start + pluck / 2, window);
                     const double heardOut = analysis::envelopeOnset (out, start + delay - pluck / 4,
                                                                      start + delay + pluck / 2, window);
-                    EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, 2.0) << "ms, pluck at " << start;
+                    EXPECT_NEAR ((heardOut - heardIn - delay) / rate * 1000.0, 0.0, notes.size() > 1 ? 4.0 : 2.0)
+                        << "ms, pluck at " << start;
                 }
 
                 // Nothing of the first note comes out before it is due.
