@@ -210,12 +210,16 @@ int GrumvaleAudioProcessor::getNumPrograms() { return 1 + (int) PresetManager::f
 
 // A host only loads a program it does not think current, so the defaults
 // and any preset that is not a factory preset as loaded count as "Default",
-// and every factory preset can be chosen from any of them.
+// and every factory preset can be chosen from any of them. A preset being
+// loaded is current already: a parameter it sets can make the plug-in tell
+// the host its program changed (a new latency does), and a VST3 host that
+// asked then would take the program before, or "Default", for the current one
+// and load it back over the new one.
 int GrumvaleAudioProcessor::getCurrentProgram()
 {
     auto& presets = getPresetManager();
     const int preset = presets.getCurrentFactoryPreset();
-    return preset >= 0 && ! presets.isModified() ? preset + 1 : 0;
+    return preset >= 0 && (presets.isLoading() || ! presets.isModified()) ? preset + 1 : 0;
 }
 
 void GrumvaleAudioProcessor::setCurrentProgram (int index)

@@ -49,7 +49,13 @@ bool PresetManager::isModified() const
 {
     const auto now = takeSnapshot (parameters);
     const std::lock_guard<std::mutex> lock (sessionLock);
-    return ! loading && (movedBeforeRestore || differsBeyondPage (now, presetValues));
+    return movedBeforeRestore || differsBeyondPage (now, presetValues);
+}
+
+bool PresetManager::isLoading() const
+{
+    const std::lock_guard<std::mutex> lock (sessionLock);
+    return loading;
 }
 
 void PresetManager::becomeCurrent (const juce::String& name, int index)
@@ -63,11 +69,8 @@ void PresetManager::becomeCurrent (const juce::String& name, int index)
     presetValues = values;
 }
 
-// The preset is current, and unmodified, from before its first value is set:
-// a parameter change can make the plug-in tell the host its program changed
-// (a new latency does), and a VST3 host that asks mid-load which program is
-// current would otherwise take the one before, or "Default", and load it back
-// over the new one.
+// The preset is current from before its first value is set, and loading
+// until its last one is.
 void PresetManager::load (const presetfile::Values& values, const juce::String& name, int index)
 {
     {

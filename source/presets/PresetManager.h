@@ -72,6 +72,9 @@ public:
     // Whether any parameter but the page has moved away from the current
     // preset since it was loaded (or since the session that had moved it).
     bool isModified() const;
+    // Whether a preset's values are being applied; the current preset is
+    // already the one they come from.
+    bool isLoading() const;
 
     // The session's part of a saved state: written as attributes of the
     // state's root, read back (and removed) before the parameters are
