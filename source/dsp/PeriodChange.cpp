@@ -13,7 +13,9 @@ constexpr double stepSeconds = 0.0005, windowSeconds = 0.002, calmSeconds = 0.00
 constexpr double lagSpread = 0.04;
 constexpr double gapShare = 0.25, loudShare = 0.5;
 constexpr int trackedLags = 3;
-constexpr double calmUnlikeness = 0.15, changedUnlikeness = 0.5;
+constexpr double calmUnlikeness = 0.15, changedUnlikeness = 0.5, brokenUnlikeness = 0.8;
+constexpr double brokenSeconds = 0.004;
+constexpr double soundingShare = 0.03; // a period back, the note sounded within 15 dB of the new one
 // A sample whose difference holds this share of the window's mean energy stands out.
 constexpr double standingOut = 0.5;
 } // namespace
@@ -22,13 +24,14 @@ PeriodChange::PeriodChange (const SampleHistory& h, double rate)
     : history (h),
       step (std::max (1, (int) std::lround (stepSeconds * rate))),
       window (std::max (4, (int) std::lround (windowSeconds * rate))),
-      calmNeeded ((int) std::lround (calmSeconds / stepSeconds))
+      calmNeeded ((int) std::lround (calmSeconds / stepSeconds)),
+      brokenNeeded ((int) std::lround (brokenSeconds / stepSeconds))
 {
 }
 
 void PeriodChange::reset() noexcept
 {
-    sinceStep = calm = calmBefore = sinceCalm = lastLag = 0;
+    sinceStep = calm = calmBefore = sinceCalm = broken = lastLag = 0;
     changeStart = 0;
 }
 
@@ -116,17 +119,32 @@ bool PeriodChange::push (double period) noexcept
 
     if (least < calmUnlikeness)
     {
+        // A lone step out of a long calm is the lag settling, not the note changing.
+        if (calm == 0 && sinceCalm == 1)
+            calm = calmBefore;
         ++calm;
-        sinceCalm = 0;
+        sinceCalm = broken = 0;
         return false;
     }
     if (calm > 0)
         calmBefore = calm;
     calm = 0;
-    sinceCalm = std::min (sinceCalm + 1, window / step + 2);
+    sinceCalm = std::min (sinceCalm + 1, 2 * brokenNeeded + 1);
+    broken = least >= brokenUnlikeness ? broken + 1 : 0;
+    if (calmBefore < calmNeeded)
+        return false;
+
+    // A strike that lands where the waveform a period earlier was near
+    // silent hides its gap, but the note it starts is at a phase of its own:
+    // within a few milliseconds the waveform stops repeating altogether, and
+    // stays so for milliseconds, which no vibrato does. Silence repeats
+    // itself too; a note that starts out of it is the onset detector's.
+    if (broken == brokenNeeded && sinceCalm <= 2 * brokenNeeded
+        && periodEnergy (end - bestLag, bestLag) > soundingShare * best.energyNow)
+        return markChange (end, bestLag);
 
     // The unlikeness climbs over a few steps as the change fills the window.
-    if (least < changedUnlikeness || calmBefore < calmNeeded || sinceCalm > window / step + 1)
+    if (least < changedUnlikeness || sinceCalm > window / step + 1)
         return false;
     // A pitch that moves unsettles the waveform too, but leaves no gap: the
     // string damped before a strike falls quiet where, a period earlier, the
@@ -136,8 +154,13 @@ bool PeriodChange::push (double period) noexcept
     if (! (best.energyNow < gapShare * best.energyBefore
            && best.energyBefore > loudShare * periodEnergy (end - bestLag, bestLag)))
         return false;
-    calmBefore = 0;
-    changeStart = firstDifference (end, bestLag, end - window - (int64_t) sinceCalm * step);
+    return markChange (end, bestLag);
+}
+
+bool PeriodChange::markChange (int64_t end, int lag) noexcept
+{
+    changeStart = firstDifference (end, lag, end - window - (int64_t) sinceCalm * step);
+    calmBefore = broken = 0;
     return true;
 }
 

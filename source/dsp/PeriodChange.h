@@ -45,11 +45,13 @@ private:
     // The energy of a window's length on average over the period ending at `end`.
     double periodEnergy (int64_t end, int period) const noexcept;
     int64_t firstDifference (int64_t end, int lag, int64_t from) const noexcept;
+    bool markChange (int64_t end, int lag) noexcept;
 
     const SampleHistory& history;
-    const int step, window, calmNeeded;
+    const int step, window, calmNeeded, brokenNeeded;
     int sinceStep = 0;
     int calm = 0, calmBefore = 0, sinceCalm = 0; // in steps: the calm run now, the one before, steps since it
+    int broken = 0;                              // steps in a row that differ from a period earlier entirely
     int lastLag = 0;
     int64_t changeStart = 0;
 };

@@ -26,24 +26,28 @@ std::vector<int64_t> changesIn (const std::vector<float>& x, double period)
 }
 } // namespace
 
-// Plucks of one loudness, six periods apart (109 ms): the level hardly
-// moves, but the gap before each strike does, and the change starts within
-// it. Each strike meets the note where its waveform is loud; where it is
-// near silent (half a period later) no gap can show.
+// Plucks of one loudness: the level hardly moves, but each strike breaks
+// from the note, and the change starts at it. Six periods apart (109 ms) each
+// strike meets the note where its waveform is loud, and the gap before it
+// shows; half a period later the waveform a period back is near silent and
+// hides the gap, but the strike still starts the note at a phase of its own.
 TEST (PeriodChange, FindsEachDampedStrikeOfANoteRingingAtOneLevel)
 {
-    std::vector<octavesignals::Pluck> train;
-    for (int i = 0; i < 12; ++i)
-        train.push_back ({ 0.2 + 6.0 / 55.0 * i, 55.0, 0.25 });
-    const auto x = octavesignals::plucks (train, (int) (1.5 * rate), rate);
-
-    const auto found = changesIn (x, rate / 55.0);
-    ASSERT_EQ (found.size(), train.size() - 1);
-    for (size_t i = 1; i < train.size(); ++i)
+    for (const double periodsApart : { 6.0, 6.5, 4.4 })
     {
-        const double strike = train[i].seconds * rate;
-        EXPECT_GE ((double) found[i - 1], strike - 0.004 * rate) << "pluck " << i;
-        EXPECT_LE ((double) found[i - 1], strike + 0.001 * rate) << "pluck " << i;
+        std::vector<octavesignals::Pluck> train;
+        for (int i = 0; i < 12; ++i)
+            train.push_back ({ 0.2 + periodsApart / 55.0 * i, 55.0, 0.25 });
+        const auto x = octavesignals::plucks (train, (int) ((train.back().seconds + 0.2) * rate), rate);
+
+        const auto found = changesIn (x, rate / 55.0);
+        ASSERT_EQ (found.size(), train.size() - 1) << periodsApart << " periods apart";
+        for (size_t i = 1; i < train.size(); ++i)
+        {
+            const double strike = train[i].seconds * rate;
+            EXPECT_GE ((double) found[i - 1], strike - 0.004 * rate) << periodsApart << " periods apart, pluck " << i;
+            EXPECT_LE ((double) found[i - 1], strike + 0.001 * rate) << periodsApart << " periods apart, pluck " << i;
+        }
     }
 }
 
